@@ -1,0 +1,100 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include <CLI/CLI.hpp>
+
+namespace app {
+
+namespace {
+
+template <class T>
+bool wholeNumber(const std::string& s, T& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return !s.empty() && ec == std::errc() && p == end;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> parseScreenSize(const std::string& text) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    int w = 0, h = 0;
+    if (!wholeNumber(text.substr(0, x), w) || !wholeNumber(text.substr(x + 1), h)) return std::nullopt;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) return std::nullopt;
+    return std::pair{w, h};
+}
+
+std::optional<std::pair<std::string, eng::PrefValue>> parsePref(const std::string& text) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) return std::nullopt;
+    std::string key = text.substr(0, eq);
+    std::string value = text.substr(eq + 1);
+    std::int32_t i = 0;
+    if (wholeNumber(value, i)) return std::pair{key, eng::PrefValue{i}};
+    return std::pair{key, eng::PrefValue{value}};
+}
+
+std::filesystem::path dataDirectory(const LaunchOptions& options) {
+    if (options.dataDir) return *options.dataDir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "hoops";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "hoops";
+    return std::filesystem::current_path() / ".hoops-data";
+}
+
+ParseResult parseOptions(int argc, const char* const* argv) {
+    CLI::App cli{"hoops: flick the ball, sink the shot.", "hoops"};
+    LaunchOptions o;
+    std::string screen, input, trace, screenshot, dataDir, settings, assets;
+    std::vector<std::string> prefs;
+    double until = -1.0;
+    cli.add_flag("--headless", o.headless, "run without a window, GL or audio device");
+    cli.add_option("--input", input, "script of timed input events (headless)");
+    cli.add_option("--until", until, "stop after this many seconds of game time");
+    cli.add_option("--screen", screen, "screen size WxH in pixels (default 480x800)");
+    cli.add_option("--data-dir", dataDir, "folder of the stored preferences");
+    cli.add_option("--settings", settings, "TOML file overriding the built-in settings");
+    cli.add_option("--assets", assets, "resource folder (default: next to the executable)");
+    cli.add_option("--pref", prefs, "KEY=VALUE stored before the first scene (repeatable)");
+    cli.add_option("--trace", trace, "write a JSON-lines trace of the run to this file");
+    cli.add_option("--screenshot", screenshot, "write the last frame as PNG (with --until)");
+    cli.add_option("--start-scene", o.startScene, "load this registered scene directly");
+    cli.add_option("--play", o.play, "start a game at once: classic, timeattack or goalattack");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return {std::nullopt, 0, cli.help()};
+    } catch (const CLI::ParseError& e) {
+        return {std::nullopt, 2, std::string("hoops: ") + e.what() + "\n(run hoops --help for the options)"};
+    }
+    auto fail = [](std::string m) { return ParseResult{std::nullopt, 2, "hoops: " + m}; };
+    if (!screen.empty()) {
+        auto size = parseScreenSize(screen);
+        if (!size) return fail("--screen '" + screen + "' must be WIDTHxHEIGHT with each from 1 to 16384, e.g. 480x800");
+        o.screenWidth = size->first;
+        o.screenHeight = size->second;
+    }
+    if (cli.count("--until")) {
+        if (!(until >= 0.0)) return fail("--until must be a number of seconds of at least 0");
+        o.until = until;
+    }
+    for (const auto& p : prefs) {
+        auto kv = parsePref(p);
+        if (!kv) return fail("--pref '" + p + "' must be KEY=VALUE with a non-empty key");
+        o.prefs.push_back(*kv);
+    }
+    if (!input.empty()) o.input = input;
+    if (!trace.empty()) o.trace = trace;
+    if (!screenshot.empty()) o.screenshot = screenshot;
+    if (!dataDir.empty()) o.dataDir = dataDir;
+    if (!settings.empty()) o.settings = settings;
+    if (!assets.empty()) o.assets = assets;
+    if (o.input && !o.headless) return fail("--input needs --headless");
+    if (o.screenshot && !o.until) return fail("--screenshot needs --until, the time of the frame to keep");
+    return {o, 0, ""};
+}
+
+}  // namespace app

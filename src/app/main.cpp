@@ -1,0 +1,83 @@
+// hoops: the app. Parses the command line, starts the engine with the game's scenes and runs
+// it headless or in a window.
+#include <cstdio>
+#include <exception>
+
+#include "app/Options.h"
+#include "engine/core/Engine.h"
+#include "engine/core/HeadlessRunner.h"
+#include "engine/core/Log.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+int run(const app::LaunchOptions& o) {
+    eng::EngineConfig config;
+    config.headless = o.headless;
+    config.screenWidth = o.screenWidth;
+    config.screenHeight = o.screenHeight;
+    config.dataDir = app::dataDirectory(o);
+    if (o.assets) config.assetsRoot = *o.assets;
+    if (o.settings) {
+        std::string error;
+        if (!config.settings.loadFile(*o.settings, error)) {
+            std::fprintf(stderr, "hoops: %s\n", error.c_str());
+            return eng::kExitBadInput;
+        }
+    }
+    std::optional<eng::InputScript> script;
+    if (o.input) {
+        std::string error;
+        script = eng::InputScript::load(*o.input, error);
+        if (!script) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return eng::kExitBadInput;
+        }
+    }
+
+    eng::Engine engine(config);
+    if (o.trace) {
+        std::string error;
+        if (!engine.trace().open(*o.trace, error)) {
+            std::fprintf(stderr, "hoops: --trace %s\n", error.c_str());
+            return eng::kExitBadInput;
+        }
+    }
+    for (const auto& [key, value] : o.prefs) {
+        if (const auto* i = std::get_if<std::int32_t>(&value)) engine.prefs().setInt(key, *i);
+        else engine.prefs().setString(key, std::get<std::string>(value));
+    }
+    scenes::registerScenes(engine);
+
+    const std::string first = o.startScene.empty() ? scenes::kLaunchScene : o.startScene;
+    if (!engine.hasScene(first)) {
+        std::string known;
+        for (const auto& n : engine.sceneNames()) known += (known.empty() ? "" : ", ") + n;
+        std::fprintf(stderr, "hoops: --start-scene '%s' is not a scene (scenes: %s)\n", first.c_str(), known.c_str());
+        return eng::kExitBadInput;
+    }
+    if (!o.headless) {
+        std::fprintf(stderr,
+                     "hoops: this build has no window yet; run it with --headless "
+                     "(for example: hoops --headless --start-scene TestScene --until 2)\n");
+        return eng::kExitFailure;
+    }
+    engine.loadSceneNow(first);
+    return eng::runHeadless(engine, std::move(script), {o.until});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const app::ParseResult parsed = app::parseOptions(argc, argv);
+    if (!parsed.options) {
+        std::fprintf(parsed.exitCode == 0 ? stdout : stderr, "%s\n", parsed.message.c_str());
+        return parsed.exitCode;
+    }
+    try {
+        return run(*parsed.options);
+    } catch (const std::exception& e) {
+        eng::logError("{}", e.what());
+        return eng::kExitFailure;
+    }
+}

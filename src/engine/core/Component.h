@@ -1,0 +1,69 @@
+// A behaviour attached to a scene object. The engine calls the hooks below; a component
+// overrides only those it needs.
+#pragma once
+
+#include <string_view>
+
+#include "engine/core/Handle.h"
+
+namespace eng {
+
+class GameObject;
+class Transform;
+class Routine;
+
+class Component {
+public:
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    // Called once when the component first exists in an active object (after the whole scene
+    // or template that created it is built, so it can find its neighbours).
+    virtual void awake() {}
+    // Called once before the component's first fixed step or frame.
+    virtual void start() {}
+    // Each 0.02 s physics step, before the physics world steps.
+    virtual void fixedUpdate() {}
+    // Once per frame, after the fixed steps.
+    virtual void update() {}
+    // Immediate-mode GUI pass, once per frame after the 3D scene is drawn.
+    virtual void onGui() {}
+    // A collider of this object (a trigger) was entered by another object's collider.
+    virtual void onTriggerEnter(GameObject& /*other*/) {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    // The component's object is being removed (end of frame or scene load).
+    virtual void onDestroy() {}
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    Handle handle() const { return handle_; }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    // Enabled, in an object that is active with all its ancestors, and not being destroyed.
+    bool isActiveAndEnabled() const;
+
+    // Runs a routine hosted by this component: it runs at once up to its first wait, then is
+    // resumed by the engine each frame; it ends when it returns or when this component goes.
+    void startRoutine(Routine routine);
+    void stopAllRoutines();
+
+    // A short type name for messages and lookups that fail ("BallMovement").
+    std::string_view typeName() const;
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* owner_ = nullptr;
+    Handle handle_;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+};
+
+}  // namespace eng

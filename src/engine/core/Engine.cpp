@@ -1,0 +1,359 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+
+namespace eng {
+
+namespace {
+Engine* gEngine = nullptr;
+}
+
+void* resolveHandle(Handle h) { return gEngine ? gEngine->handles().get(h) : nullptr; }
+
+Engine& Engine::instance() {
+    if (!gEngine) throw std::logic_error("no engine is running");
+    return *gEngine;
+}
+
+Engine* Engine::tryInstance() { return gEngine; }
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      screenWidth_(std::max(1, config_.screenWidth)),
+      screenHeight_(std::max(1, config_.screenHeight)),
+      resources_(config_.assetsRoot.empty() ? Resources::defaultRoot() : config_.assetsRoot) {
+    if (gEngine) throw std::logic_error("only one engine can run at a time");
+    gEngine = this;
+    setPrefs(config_.dataDir.empty() ? Prefs::inMemory() : Prefs::open(config_.dataDir / "prefs.sqlite", &prefsMessage_));
+    HttpLimits limits;
+    limits.connectTimeoutMs = static_cast<long>(config_.settings.getInt("http_connect_timeout_ms"));
+    limits.totalTimeoutMs = static_cast<long>(config_.settings.getInt("http_total_timeout_ms"));
+    limits.maxBytes = static_cast<std::size_t>(config_.settings.getInt("http_max_bytes"));
+    http_ = std::make_unique<HttpClient>(limits);
+    http_->setTrace(&trace_, [this] { return time(); });
+    trace_.addStateWriter([this](Json& j) { j["scene"] = sceneName_; });
+}
+
+Engine::~Engine() {
+    // Routines first: they may hold references into objects that are about to go.
+    for (const auto& o : objects_) o->destroyPending_ = true;
+    for (const auto& o : objects_)
+        for (const auto& c : o->components_)
+            if (c->awoken_) c->onDestroy();
+    for (const auto& o : objects_)
+        for (const auto& c : o->components_) routines_.stopFor(c->handle_);
+    components_.clear();
+    objects_.clear();
+    http_.reset();
+    trace_.close();
+    gEngine = nullptr;
+}
+
+void Engine::setPrefs(std::unique_ptr<Prefs> prefs) {
+    prefs_ = std::move(prefs);
+    prefs_->onWrite = [this](const std::string& key, const std::optional<PrefValue>& value) {
+        Json v = nullptr;
+        if (value) std::visit([&](const auto& x) { v = x; }, *value);
+        trace_.write(time(), "pref", {{"key", key}, {"value", v}});
+    };
+}
+
+void Engine::setScreenSize(int w, int h) {
+    screenWidth_ = std::max(1, w);
+    screenHeight_ = std::max(1, h);
+}
+
+void Engine::registerScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+
+std::vector<std::string> Engine::sceneNames() const {
+    std::vector<std::string> names;
+    for (const auto& [n, b] : scenes_) names.push_back(n);
+    return names;
+}
+
+void Engine::loadScene(const std::string& name) {
+    if (!hasScene(name)) {
+        logError("scene '{}' is not registered; staying in '{}'", name, sceneName_);
+        return;
+    }
+    pendingScene_ = name;
+}
+
+bool Engine::loadSceneNow(const std::string& name) {
+    if (!hasScene(name)) {
+        logError("scene '{}' is not registered", name);
+        return false;
+    }
+    pendingScene_ = name;
+    applySceneLoad();
+    return true;
+}
+
+GameObject& Engine::createObject(std::string name, GameObject* parent) {
+    auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+    GameObject& o = *owned;
+    objects_.push_back(std::move(owned));
+    if (parent) {
+        o.parent_ = parent;
+        parent->children_.push_back(&o);
+        o.activeInHierarchy_ = parent->activeInHierarchy_;
+        if (parent->persistent_) o.persistent_ = true;
+    }
+    return o;
+}
+
+GameObject& Engine::instantiate(const Template& t) {
+    if (!t.build) throw std::logic_error("instantiate: the template has no builder");
+    ++buildDepth_;
+    GameObject* made = nullptr;
+    try {
+        made = &t.build(*this);
+    } catch (...) {
+        --buildDepth_;
+        throw;
+    }
+    --buildDepth_;
+    if (buildDepth_ == 0) awakePending();
+    return *made;
+}
+
+void Engine::destroy(GameObject& object) {
+    if (object.destroyPending_) return;
+    object.destroyPending_ = true;
+    hasDestroyed_ = true;
+    for (GameObject* child : object.children_) destroy(*child);
+}
+
+void Engine::keepAcrossLoads(GameObject& object) {
+    if (object.parent_) object.setParent(nullptr);
+    std::function<void(GameObject&)> mark = [&](GameObject& o) {
+        o.persistent_ = true;
+        for (GameObject* c : o.children_) mark(*c);
+    };
+    mark(object);
+}
+
+GameObject* Engine::find(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (o->activeInHierarchy_ && !o->destroyPending_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+GameObject* Engine::findWithTag(std::string_view tag) const {
+    for (const auto& o : objects_)
+        if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag_ == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> found;
+    for (const auto& o : objects_)
+        if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag_ == tag) found.push_back(o.get());
+    return found;
+}
+
+GameObject* Engine::findPath(std::string_view path) const {
+    const auto slash = path.find('/');
+    GameObject* first = find(path.substr(0, slash));
+    if (!first || slash == std::string_view::npos) return first;
+    GameObject* at = first->findChild(path.substr(slash + 1));
+    return at && at->activeInHierarchy_ && !at->destroyPending_ ? at : nullptr;
+}
+
+void Engine::componentAdded(Component& c) {
+    components_.push_back(&c);
+    if (building()) {
+        awakeQueue_.push_back(c.handle_);
+    } else if (c.owner_->activeInHierarchy_) {
+        c.awoken_ = true;
+        c.awake();
+        if (c.enabled_ && c.owner_->activeInHierarchy_) c.onEnable();
+        startQueue_.push_back(c.handle_);
+    }
+    // Otherwise it wakes when its object is first shown.
+}
+
+void Engine::awakePending() {
+    auto queue = std::move(awakeQueue_);
+    awakeQueue_.clear();
+    for (Handle h : queue) {
+        auto* c = static_cast<Component*>(handles_.get(h));
+        if (!c || c->awoken_ || !c->owner_->activeInHierarchy_ || c->owner_->destroyPending_) continue;
+        c->awoken_ = true;
+        c->awake();
+        if (c->enabled_ && c->owner_->activeInHierarchy_) c->onEnable();
+        startQueue_.push_back(h);
+    }
+}
+
+void Engine::objectActivated(GameObject& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (!c.awoken_) {
+            if (building()) continue;  // woken with the rest of the build
+            c.awoken_ = true;
+            c.awake();
+            if (c.enabled_ && o.activeInHierarchy_) c.onEnable();
+            startQueue_.push_back(c.handle_);
+        } else if (c.enabled_) {
+            c.onEnable();
+        }
+    }
+}
+
+void Engine::objectDeactivated(GameObject& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (c.awoken_ && c.enabled_) c.onDisable();
+    }
+}
+
+void Engine::componentEnabledChanged(Component& c) {
+    if (!c.awoken_ || !c.owner_->activeInHierarchy_) return;
+    if (c.enabled_) c.onEnable();
+    else c.onDisable();
+}
+
+void Engine::runStarts() {
+    if (startQueue_.empty()) return;
+    // start() may create objects whose components queue their own start: loop until calm.
+    for (int round = 0; round < 16 && !startQueue_.empty(); ++round) {
+        auto queue = std::move(startQueue_);
+        startQueue_.clear();
+        std::vector<Handle> waiting;
+        for (Handle h : queue) {
+            auto* c = static_cast<Component*>(handles_.get(h));
+            if (!c || c->started_) continue;
+            if (!c->isActiveAndEnabled()) {
+                waiting.push_back(h);
+                continue;
+            }
+            c->started_ = true;
+            c->start();
+        }
+        startQueue_.insert(startQueue_.begin(), waiting.begin(), waiting.end());
+        if (waiting.size() == startQueue_.size()) break;
+    }
+}
+
+void Engine::frame(double elapsed) {
+    ++frameCount_;
+    frameDelta_ = config_.headless ? kFixedStep : std::max(0.0, elapsed);
+    input_.beginFrame();
+    runStarts();
+
+    const int steps = config_.headless ? 1 : stepper_.advance(elapsed);
+    for (int s = 0; s < steps; ++s) {
+        inFixedStep_ = true;
+        ++fixedStepCount_;
+        // Multiplying (not adding) keeps the clock exact over long runs.
+        fixedTime_ = static_cast<double>(fixedStepCount_) * kFixedStep;
+        runStarts();
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
+        }
+        for (System* sys : systems_) sys->fixedStep(kFixedStep);
+        for (System* sys : systems_) sys->afterFixedStep();
+        inFixedStep_ = false;
+    }
+    frameTime_ = config_.headless ? fixedTime_ : frameTime_ + frameDelta_;
+
+    runStarts();
+    {
+        const std::size_t n = components_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->started_ && c->isActiveAndEnabled()) c->update();
+        }
+    }
+    http_->poll();
+    routines_.resumeReady();
+    removeDestroyed();
+    applySceneLoad();
+    renderFrame();
+}
+
+void Engine::renderFrame() {
+    for (System* sys : systems_) sys->render3D();
+    for (System* sys : systems_) sys->beginGui();
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActiveAndEnabled()) c->onGui();
+    }
+    for (System* sys : systems_) sys->endGui();
+    for (System* sys : systems_) sys->renderUi();
+}
+
+void Engine::removeObject(GameObject& o) {
+    for (System* sys : systems_) sys->objectDestroyed(o);
+    for (const auto& c : o.components_) routines_.stopFor(c->handle_);
+}
+
+void Engine::removeDestroyed() {
+    // onDestroy may destroy more objects; repeat until nothing is pending.
+    while (hasDestroyed_) {
+        hasDestroyed_ = false;
+        std::vector<GameObject*> doomed;
+        for (const auto& o : objects_)
+            if (o->destroyPending_) doomed.push_back(o.get());
+        for (GameObject* o : doomed)
+            for (std::size_t i = 0; i < o->components_.size(); ++i)
+                if (o->components_[i]->awoken_) o->components_[i]->onDestroy();
+        for (GameObject* o : doomed) removeObject(*o);
+        std::unordered_set<const Component*> gone;
+        for (GameObject* o : doomed) {
+            if (o->parent_ && !o->parent_->destroyPending_) o->detachFromParent();
+            for (const auto& c : o->components_) {
+                handles_.remove(c->handle_);
+                gone.insert(c.get());
+            }
+        }
+        std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
+        std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyPending_; });
+    }
+}
+
+void Engine::applySceneLoad() {
+    if (!pendingScene_) return;
+    const std::string name = *pendingScene_;
+    pendingScene_.reset();
+    for (const auto& o : objects_)
+        if (!o->persistent_) destroy(*o);
+    removeDestroyed();
+    buildScene(name);
+}
+
+void Engine::buildScene(const std::string& name) {
+    sceneName_ = name;
+    trace_.write(time(), "scene", {{"name", name}});
+    ++buildDepth_;
+    try {
+        scenes_.at(name)(*this);
+    } catch (...) {
+        --buildDepth_;
+        throw;
+    }
+    --buildDepth_;
+    awakePending();
+}
+
+void Engine::quit() {
+    if (!quit_) trace_.write(time(), "quit");
+    quit_ = true;
+}
+
+void Engine::addSystem(System* system) {
+    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+}
+
+void Engine::removeSystem(System* system) { std::erase(systems_, system); }
+
+}  // namespace eng

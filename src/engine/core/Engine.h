@@ -1,0 +1,204 @@
+// The engine: scenes of objects and components, the frame loop, time, and the services the
+// game reaches through Engine::instance() (input, preferences, resources, HTTP, settings,
+// trace). One engine runs at a time.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Http.h"
+#include "engine/core/Input.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Settings.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+
+namespace eng {
+
+class Engine;
+
+// Builds the objects of a scene.
+using SceneBuilder = std::function<void(Engine&)>;
+
+// A template ("prefab"): a builder that creates a fresh object with its components and data.
+struct Template {
+    std::function<GameObject&(Engine&)> build;
+    explicit operator bool() const { return static_cast<bool>(build); }
+};
+
+// A part of the engine that runs beside the components: physics steps in the fixed step,
+// the renderer draws after the frame's logic.
+class System {
+public:
+    virtual ~System() = default;
+    // After every component's fixedUpdate: advance the simulation by dt.
+    virtual void fixedStep(double /*dt*/) {}
+    // After fixedStep: deliver what the step collected (trigger contacts).
+    virtual void afterFixedStep() {}
+    // An object is about to be removed.
+    virtual void objectDestroyed(GameObject& /*object*/) {}
+    // Drawing, in this order, once per frame after logic, destruction and scene loading.
+    virtual void render3D() {}
+    virtual void beginGui() {}
+    virtual void endGui() {}
+    virtual void renderUi() {}
+};
+
+// A UI element the headless runner's "click" can tap: its rectangle in screen pixels with the
+// origin at the bottom-left (x, y, width, height), or none while it cannot be tapped.
+class ClickTarget {
+public:
+    virtual ~ClickTarget() = default;
+    virtual std::optional<glm::vec4> screenRect() const = 0;
+};
+
+struct EngineConfig {
+    bool headless = true;
+    int screenWidth = 480;
+    int screenHeight = 800;
+    // Empty: preferences live in memory only.
+    std::filesystem::path dataDir;
+    std::filesystem::path assetsRoot;
+    Settings settings;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& instance();
+    static Engine* tryInstance();
+
+    // Scenes.
+    void registerScene(const std::string& name, SceneBuilder builder);
+    bool hasScene(const std::string& name) const { return scenes_.contains(name); }
+    std::vector<std::string> sceneNames() const;
+    // Takes effect at the end of the frame; a later request in the same frame wins.
+    void loadScene(const std::string& name);
+    // Loads at once (launch, tests). Answers false for an unknown scene.
+    bool loadSceneNow(const std::string& name);
+    const std::string& sceneName() const { return sceneName_; }
+
+    // Objects.
+    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    GameObject& instantiate(const Template& t);
+    // Marks the object and its children for removal at the end of the frame.
+    void destroy(GameObject& object);
+    // Keeps the object (and its children) across scene loads. It is moved to the top level.
+    void keepAcrossLoads(GameObject& object);
+    // Active objects only, of the scene and the kept ones, in creation order.
+    GameObject* find(std::string_view name) const;
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    // "Dialog/Button": a top-level active object by name, then children down the path.
+    GameObject* findPath(std::string_view path) const;
+    template <class T>
+    T* findComponent() const {
+        for (const auto& o : objects_)
+            if (o->activeInHierarchy() && !o->destroyPending())
+                if (T* t = o->template getComponent<T>()) return t;
+        return nullptr;
+    }
+    std::size_t objectCount() const { return objects_.size(); }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+
+    // The frame loop. `elapsed` is the wall time since the last frame; headless frames ignore
+    // it and run exactly one fixed step.
+    void frame(double elapsed);
+    double time() const { return inFixedStep_ ? fixedTime_ : frameTime_; }
+    double fixedTime() const { return fixedTime_; }
+    double deltaTime() const { return inFixedStep_ ? kFixedStep : frameDelta_; }
+    bool inFixedStep() const { return inFixedStep_; }
+    long frameCount() const { return frameCount_; }
+    long fixedStepCount() const { return fixedStepCount_; }
+
+    void quit();
+    bool quitRequested() const { return quit_; }
+
+    bool headless() const { return config_.headless; }
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    void setScreenSize(int w, int h);
+
+    Input& input() { return input_; }
+    Prefs& prefs() { return *prefs_; }
+    void setPrefs(std::unique_ptr<Prefs> prefs);
+    Resources& resources() { return resources_; }
+    HttpClient& http() { return *http_; }
+    Trace& trace() { return trace_; }
+    const Settings& settings() const { return config_.settings; }
+    Settings& settings() { return config_.settings; }
+    RoutineScheduler& routines() { return routines_; }
+    HandleTable& handles() { return handles_; }
+    // A message about the preferences file, set when it had to be moved aside.
+    const std::string& prefsMessage() const { return prefsMessage_; }
+
+    void addSystem(System* system);
+    void removeSystem(System* system);
+
+    // Internal bookkeeping used by GameObject and Component.
+    void componentAdded(Component& c);
+    void objectActivated(GameObject& o);
+    void objectDeactivated(GameObject& o);
+    void componentEnabledChanged(Component& c);
+    bool building() const { return buildDepth_ > 0; }
+
+private:
+    void runStarts();
+    void removeDestroyed();
+    void removeObject(GameObject& o);
+    void applySceneLoad();
+    void buildScene(const std::string& name);
+    void awakePending();
+    void renderFrame();
+
+    EngineConfig config_;
+    int screenWidth_, screenHeight_;
+    HandleTable handles_;
+    std::map<std::string, SceneBuilder> scenes_;
+    std::string sceneName_;
+    std::optional<std::string> pendingScene_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    // Every component in creation order; slots of removed ones are null until compaction.
+    std::vector<Component*> components_;
+    std::vector<Handle> awakeQueue_;
+    std::vector<Handle> startQueue_;
+    bool hasDestroyed_ = false;
+    int buildDepth_ = 0;
+
+    std::vector<System*> systems_;
+    Input input_;
+    std::unique_ptr<Prefs> prefs_;
+    std::string prefsMessage_;
+    Resources resources_;
+    std::unique_ptr<HttpClient> http_;
+    Trace trace_;
+    RoutineScheduler routines_;
+
+    FixedStepper stepper_;
+    double fixedTime_ = 0.0;
+    double frameTime_ = 0.0;
+    double frameDelta_ = 0.0;
+    bool inFixedStep_ = false;
+    long frameCount_ = 0;
+    long fixedStepCount_ = 0;
+    bool quit_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,88 @@
+#include "engine/core/HeadlessRunner.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+// The finger a click uses, out of the way of a script's own touches.
+constexpr int kClickFinger = 9;
+// Times are compared with a margin so that 0.1 + 0.2 reaches 0.3.
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+bool ScriptPlayer::feed(Engine& engine, double now, std::string& error) {
+    Input& input = engine.input();
+    for (const PendingUp& up : pendingUps_) input.injectTouch(up.finger, TouchPhase::Ended, {up.x, up.y});
+    pendingUps_.clear();
+    while (next_ < script_.events.size() && script_.events[next_].time <= now + kTimeEpsilon) {
+        const ScriptEvent& e = script_.events[next_++];
+        switch (e.kind) {
+            case ScriptEvent::Kind::Touch: input.injectTouch(e.finger, e.phase, {e.x, e.y}); break;
+            case ScriptEvent::Kind::Back: input.injectBack(); break;
+            case ScriptEvent::Kind::Quit: quit_ = true; return true;
+            case ScriptEvent::Kind::Click: {
+                const std::string where = script_.file + ":" + std::to_string(e.line) + ": click '" + e.name + "': ";
+                GameObject* target = engine.findPath(e.name);
+                if (!target) {
+                    error = where + "no active element of that name";
+                    return false;
+                }
+                std::optional<glm::vec4> rect;
+                bool isUi = false;
+                for (const auto& c : target->components()) {
+                    if (auto* t = dynamic_cast<ClickTarget*>(c.get())) {
+                        isUi = true;
+                        if (c->isActiveAndEnabled()) rect = t->screenRect();
+                        if (rect) break;
+                    }
+                }
+                if (!isUi) {
+                    error = where + "the object is not a UI element that can be tapped";
+                    return false;
+                }
+                if (!rect) {
+                    error = where + "the element is hidden or disabled";
+                    return false;
+                }
+                const float x = (*rect)[0] + (*rect)[2] / 2.0f;
+                const float y = (*rect)[1] + (*rect)[3] / 2.0f;
+                input.injectTouch(kClickFinger, TouchPhase::Began, {x, y});
+                pendingUps_.push_back({kClickFinger, x, y});
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+int runHeadless(Engine& engine, std::optional<InputScript> script, RunLimits limits) {
+    std::optional<ScriptPlayer> player;
+    if (script) player.emplace(std::move(*script));
+    int code = kExitOk;
+    // Safety net for a run with neither a time limit nor a quit: ten hours of game time.
+    const double hardStop = limits.until.value_or(36000.0);
+    while (!engine.quitRequested()) {
+        // The frame about to run ends at the next fixed step: events due by then apply now.
+        const double frameTime = static_cast<double>(engine.fixedStepCount() + 1) * kFixedStep;
+        if (frameTime > hardStop + kTimeEpsilon) break;
+        if (player) {
+            std::string error;
+            if (!player->feed(engine, frameTime, error)) {
+                logError("{}", error);
+                code = kExitImpossibleStep;
+                break;
+            }
+            if (player->quitSeen()) {
+                engine.quit();
+                break;
+            }
+        }
+        engine.frame(kFixedStep);
+    }
+    engine.trace().writeState(engine.time());
+    return code;
+}
+
+}  // namespace eng

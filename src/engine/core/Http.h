@@ -1,0 +1,98 @@
+// HTTP GET on libcurl's multi interface, polled once per frame so no call ever blocks the
+// main loop. Only http and https, redirects included; time-outs and a size cap on answers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Handle.h"
+
+typedef void CURLM;
+typedef void CURL;
+
+namespace eng {
+
+class Trace;
+
+class HttpRequest {
+public:
+    const std::string& url() const { return url_; }
+    bool done() const { return done_; }
+    // Finished without an error and with a 2xx status.
+    bool ok() const { return done_ && error_.empty(); }
+    long status() const { return status_; }
+    // A failed request (no answer, a time-out, an HTTP error status, an oversize answer)
+    // has a one-line error text.
+    const std::string& error() const { return error_; }
+    const std::string& body() const { return body_; }
+    std::vector<std::uint8_t> bytes() const { return {body_.begin(), body_.end()}; }
+
+private:
+    friend class HttpClient;
+    std::string url_;
+    bool done_ = false;
+    long status_ = 0;
+    std::string error_;
+    std::string body_;
+    std::size_t maxBytes_ = 0;
+    bool tooLarge_ = false;
+    Handle owner_;
+    bool hasOwner_ = false;
+    std::function<void(HttpRequest&)> onDone_;
+    CURL* easy_ = nullptr;
+    char errbuf_[256] = {};
+};
+
+struct HttpLimits {
+    long connectTimeoutMs = 10000;
+    long totalTimeoutMs = 30000;
+    std::size_t maxBytes = 8 * 1024 * 1024;
+    long maxRedirects = 5;
+};
+
+class HttpClient {
+public:
+    explicit HttpClient(HttpLimits limits = {});
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Starts a GET. `onDone` runs from poll() when the request ends, unless `owner` (a
+    // component's handle) is gone by then: a request whose owner left calls nobody and is
+    // dropped. A URL that is not http or https fails at once (the request is done).
+    std::shared_ptr<HttpRequest> get(const std::string& url, std::function<void(HttpRequest&)> onDone = {},
+                                     Handle owner = {});
+    // Advances every transfer without blocking and delivers those that ended.
+    void poll();
+    // Blocks up to `timeoutMs` for socket activity, then polls (tests and tools only).
+    void wait(int timeoutMs);
+    std::size_t inFlight() const { return active_.size(); }
+
+    void setTrace(Trace* trace, std::function<double()> clock) {
+        trace_ = trace;
+        clock_ = std::move(clock);
+    }
+    const HttpLimits& limits() const { return limits_; }
+
+private:
+    void finish(const std::shared_ptr<HttpRequest>& r);
+    static std::size_t onData(char* data, std::size_t size, std::size_t n, void* user);
+
+    HttpLimits limits_;
+    CURLM* multi_ = nullptr;
+    std::vector<std::shared_ptr<HttpRequest>> active_;
+    std::vector<std::shared_ptr<HttpRequest>> failedAtStart_;
+    Trace* trace_ = nullptr;
+    std::function<double()> clock_;
+};
+
+// Percent-encodes a value for a URL query: letters, digits, '-', '.', '_' and '~' stay.
+std::string urlEncode(std::string_view value);
+// Decodes %XX escapes and '+' as space; malformed escapes are kept as they are.
+std::string urlDecode(std::string_view value);
+
+}  // namespace eng

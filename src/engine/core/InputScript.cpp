@@ -1,0 +1,94 @@
+#include "engine/core/InputScript.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "engine/core/Resources.h"
+
+namespace eng {
+
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+template <class T>
+bool parseNumber(const std::string& s, T& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+std::optional<TouchPhase> phaseOf(const std::string& w) {
+    for (TouchPhase p : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary, TouchPhase::Ended,
+                         TouchPhase::Cancelled})
+        if (w == touchPhaseName(p)) return p;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<InputScript> InputScript::parse(const std::string& text, const std::string& fileName, std::string& error) {
+    InputScript script;
+    script.file = fileName;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        error = fileName + ":" + std::to_string(lineNo) + ": " + what;
+        return std::nullopt;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        const auto w = words(raw);
+        if (w.empty()) continue;
+        ScriptEvent e;
+        e.line = lineNo;
+        if (!parseNumber(w[0], e.time) || !std::isfinite(e.time) || e.time < 0)
+            return fail("expected a time in seconds (a number of at least 0), got '" + w[0] + "'");
+        if (w.size() < 2) return fail("a time needs an event after it (touch, back, click or quit)");
+        const std::string& kind = w[1];
+        if (kind == "touch") {
+            if (w.size() < 5 || w.size() > 6) return fail("expected 'T touch PHASE X Y [FINGER]'");
+            auto phase = phaseOf(w[2]);
+            if (!phase) return fail("unknown touch phase '" + w[2] + "' (began, moved, stationary, ended or cancelled)");
+            e.kind = ScriptEvent::Kind::Touch;
+            e.phase = *phase;
+            if (!parseNumber(w[3], e.x) || !parseNumber(w[4], e.y) || !std::isfinite(e.x) || !std::isfinite(e.y))
+                return fail("touch position must be two numbers, got '" + w[3] + " " + w[4] + "'");
+            if (w.size() == 6 && (!parseNumber(w[5], e.finger) || e.finger < 0))
+                return fail("finger must be a whole number of at least 0, got '" + w[5] + "'");
+        } else if (kind == "back" || kind == "quit") {
+            if (w.size() != 2) return fail("'" + kind + "' takes nothing after it");
+            e.kind = kind == "back" ? ScriptEvent::Kind::Back : ScriptEvent::Kind::Quit;
+        } else if (kind == "click") {
+            if (w.size() != 3) return fail("expected 'T click NAME' (one name, no spaces)");
+            e.kind = ScriptEvent::Kind::Click;
+            e.name = w[2];
+        } else {
+            return fail("unknown event '" + kind + "' (touch, back, click or quit)");
+        }
+        script.events.push_back(std::move(e));
+    }
+    std::stable_sort(script.events.begin(), script.events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
+    return script;
+}
+
+std::optional<InputScript> InputScript::load(const std::filesystem::path& file, std::string& error) {
+    auto text = readFile(file);
+    if (!text) {
+        error = file.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    return parse(*text, file.string(), error);
+}
+
+}  // namespace eng

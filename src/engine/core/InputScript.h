@@ -1,0 +1,38 @@
+// A script of timed input for headless runs, one event a line:
+//     T touch began|moved|stationary|ended|cancelled X Y [FINGER]
+//     T back
+//     T click NAME
+//     T quit
+// T in seconds since launch, X Y in screen pixels from the bottom-left; '#' starts a comment.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Input.h"
+
+namespace eng {
+
+struct ScriptEvent {
+    enum class Kind { Touch, Back, Click, Quit };
+    double time = 0.0;
+    Kind kind = Kind::Quit;
+    TouchPhase phase = TouchPhase::Began;
+    float x = 0.0f, y = 0.0f;
+    int finger = 0;
+    std::string name;  // click target
+    int line = 0;
+};
+
+struct InputScript {
+    std::string file;
+    std::vector<ScriptEvent> events;  // sorted by time; equal times keep their order
+
+    // On a bad line answers none and sets `error` to "FILE:LINE: what is wrong".
+    static std::optional<InputScript> parse(const std::string& text, const std::string& fileName, std::string& error);
+    static std::optional<InputScript> load(const std::filesystem::path& file, std::string& error);
+};
+
+}  // namespace eng

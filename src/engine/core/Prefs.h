@@ -1,0 +1,68 @@
+// Stored preferences: integer and string values under text keys, in one SQLite file in the
+// data directory. Reads come from memory; every write is committed before it returns.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace eng {
+
+using PrefValue = std::variant<std::int32_t, std::string>;
+
+class Prefs {
+public:
+    // Opens (or creates) the file. A file that is not a readable preferences database is
+    // moved aside as "<name>.corrupt-<unix time>" and a fresh one is started; the message
+    // says so. When even that fails the values live in memory for this run only.
+    static std::unique_ptr<Prefs> open(const std::filesystem::path& file, std::string* message = nullptr);
+    // Preferences that are never written to disk (tests, benchmarks).
+    static std::unique_ptr<Prefs> inMemory();
+    ~Prefs();
+
+    // An integer read of a key that holds a string answers the default, and vice versa.
+    std::int32_t getInt(const std::string& key, std::int32_t fallback = 0) const;
+    std::string getString(const std::string& key, const std::string& fallback = "") const;
+    bool hasKey(const std::string& key) const { return values_.contains(key); }
+    std::optional<PrefValue> get(const std::string& key) const;
+
+    // Each answers whether the value reached the disk. On a failed write the value is still
+    // kept in memory for this run, and the failure is logged with the key.
+    bool setInt(const std::string& key, std::int32_t value);
+    bool setString(const std::string& key, const std::string& value);
+    bool deleteKey(const std::string& key);
+    // Writes all pairs in one transaction: all of them reach the disk, or none.
+    bool setMany(const std::vector<std::pair<std::string, PrefValue>>& values);
+
+    const std::filesystem::path& file() const { return file_; }
+    bool persistent() const { return !file_.empty(); }
+
+    // Called after every write with the key and the new value (none for a delete).
+    std::function<void(const std::string&, const std::optional<PrefValue>&)> onWrite;
+
+private:
+    Prefs() = default;
+    bool openDb(const std::filesystem::path& file, std::string& error);
+    bool write(const std::string& key, const PrefValue& value);
+    bool bindAndStep(sqlite3_stmt* stmt, const std::string& key, const PrefValue* value, std::string& error);
+    bool exec(const char* sql, std::string& error);
+    void closeDb();
+
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
+    std::unordered_map<std::string, PrefValue> values_;
+};
+
+}  // namespace eng

@@ -1,0 +1,73 @@
+#include "engine/core/Resources.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path executableDir() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : self.parent_path();
+}
+
+}  // namespace
+
+fs::path Resources::defaultRoot() {
+    const fs::path dir = executableDir();
+    std::error_code ec;
+    if (fs::is_directory(dir / "assets", ec)) return dir / "assets";
+    return dir.parent_path() / "share" / "hoops" / "assets";
+}
+
+bool Resources::isSafePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find('\0') != std::string_view::npos) return false;
+    for (const auto& part : fs::path(path))
+        if (part == "..") return false;
+    return true;
+}
+
+std::optional<fs::path> Resources::locate(std::string_view path, std::initializer_list<const char*> extensions) const {
+    if (!isSafePath(path)) {
+        logOnce("resource-unsafe:" + std::string(path), "resource path '" + std::string(path) + "' is refused: it leaves the resource folder");
+        return std::nullopt;
+    }
+    std::error_code ec;
+    for (const char* ext : extensions) {
+        fs::path candidate = root_ / fs::path(std::string(path) + ext);
+        if (fs::is_regular_file(candidate, ec)) return candidate;
+    }
+    logOnce("resource-missing:" + std::string(path),
+            "resource '" + std::string(path) + "' not found under " + root_.string());
+    return std::nullopt;
+}
+
+std::optional<std::string> readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> Resources::text(std::string_view path) const {
+    auto file = locate(path, {".xml", ".txt", ".json", ""});
+    if (!file) return std::nullopt;
+    return readFile(*file);
+}
+
+std::optional<std::vector<std::uint8_t>> Resources::bytes(std::string_view path,
+                                                          std::initializer_list<const char*> extensions) const {
+    auto file = locate(path, extensions);
+    if (!file) return std::nullopt;
+    auto data = readFile(*file);
+    if (!data) return std::nullopt;
+    return std::vector<std::uint8_t>(data->begin(), data->end());
+}
+
+}  // namespace eng

@@ -1,0 +1,39 @@
+// Resources by path without extension ("xml/lang_English", "Ball/1"), under one root folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+class Resources {
+public:
+    explicit Resources(std::filesystem::path root) : root_(std::move(root)) {}
+
+    // The root used when none is given: "assets" next to the executable, else the installed
+    // share directory.
+    static std::filesystem::path defaultRoot();
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // The file for a resource path, trying the extensions in order. A missing resource
+    // answers none and is logged once; a path that climbs out of the root is refused.
+    std::optional<std::filesystem::path> locate(std::string_view path, std::initializer_list<const char*> extensions) const;
+    std::optional<std::string> text(std::string_view path) const;
+    std::optional<std::vector<std::uint8_t>> bytes(std::string_view path,
+                                                   std::initializer_list<const char*> extensions = {".png", ".ogg", ".wav", ".ttf", ".bin", ""}) const;
+
+    static bool isSafePath(std::string_view path);
+
+private:
+    std::filesystem::path root_;
+};
+
+std::optional<std::string> readFile(const std::filesystem::path& file);
+
+}  // namespace eng

@@ -1,0 +1,106 @@
+#include "engine/core/Settings.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <toml++/toml.h>
+
+namespace eng {
+
+namespace {
+
+const char* typeName(const Settings::Value& v) {
+    switch (v.index()) {
+        case 0: return "an integer";
+        case 1: return "a string";
+        default: return "true or false";
+    }
+}
+
+}  // namespace
+
+Settings::Settings() {
+    // The servers default to a hoops-server on this machine (scripts/play starts one).
+    values_["score_server"] = std::string("http://127.0.0.1:8080");
+    values_["content_server"] = std::string("http://127.0.0.1:8080");
+    values_["ads_config_server"] = std::string("http://127.0.0.1:8080");
+    values_["app_id"] = std::string("com.hoops.basketball");
+    values_["app_name"] = std::string("hoops");
+    values_["store_app_url"] = std::string("https://store.example.com/apps/details?id=");
+    values_["store_developer_url"] = std::string("https://store.example.com/apps/developer?id=hoops");
+    values_["social_page_url"] = std::string("https://social.example.com/hoopsgame");
+    values_["support_mail"] = std::string("support@hoops.example.com");
+    values_["http_connect_timeout_ms"] = std::int64_t{10000};
+    values_["http_total_timeout_ms"] = std::int64_t{30000};
+    values_["http_max_bytes"] = std::int64_t{8 * 1024 * 1024};
+}
+
+bool Settings::loadFile(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return loadString(text.str(), file.string(), error);
+}
+
+bool Settings::loadString(const std::string& toml, const std::string& sourceName, std::string& error) {
+    toml::table table;
+    try {
+        table = toml::parse(toml, sourceName);
+    } catch (const toml::parse_error& e) {
+        error = sourceName + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
+        return false;
+    }
+    std::map<std::string, Value> next = values_;
+    for (const auto& [key, node] : table) {
+        const std::string k(key.str());
+        auto it = next.find(k);
+        if (it == next.end()) {
+            error = sourceName + ": unknown setting '" + k + "'";
+            return false;
+        }
+        if (auto s = node.value_exact<std::string>(); s && it->second.index() == 1) {
+            it->second = *s;
+        } else if (auto i = node.value_exact<std::int64_t>(); i && it->second.index() == 0) {
+            it->second = *i;
+        } else if (auto b = node.value_exact<bool>(); b && it->second.index() == 2) {
+            it->second = *b;
+        } else {
+            error = sourceName + ": setting '" + k + "' must be " + typeName(it->second);
+            return false;
+        }
+    }
+    values_ = std::move(next);
+    return true;
+}
+
+std::string Settings::getString(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end() || it->second.index() != 1) throw std::logic_error("no string setting '" + key + "'");
+    return std::get<std::string>(it->second);
+}
+
+std::int64_t Settings::getInt(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end() || it->second.index() != 0) throw std::logic_error("no integer setting '" + key + "'");
+    return std::get<std::int64_t>(it->second);
+}
+
+bool Settings::getBool(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end() || it->second.index() != 2) throw std::logic_error("no true/false setting '" + key + "'");
+    return std::get<bool>(it->second);
+}
+
+bool Settings::set(const std::string& key, Value value) {
+    auto it = values_.find(key);
+    if (it == values_.end() || it->second.index() != value.index()) return false;
+    it->second = std::move(value);
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,19 @@
+// The game's scenes, assembled in code, and their registration with the engine.
+#pragma once
+
+namespace eng {
+class Engine;
+}
+
+namespace scenes {
+
+// The scene `hoops` opens with no --start-scene.
+inline constexpr const char* kLaunchScene = "TestScene";
+
+void registerScenes(eng::Engine& engine);
+
+// A small scene that exercises the engine on its own: touches, a tap target, a routine,
+// preferences, a kept object and a reload on the back key. Tests and the runner's demo use it.
+void buildTestScene(eng::Engine& engine);
+
+}  // namespace scenes

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+
+TEST(Scene, Placeholder) { EXPECT_TRUE(true); }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -151,6 +153,19 @@ public:
     void addSystem(System* system);
     void removeSystem(System* system);
 
+    // Services of the engine's other layers (the 2D painter, textures, audio), installed by
+    // whoever creates them; null when that layer is not running.
+    template <class T>
+    T* service() const {
+        auto it = services_.find(std::type_index(typeid(T)));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    template <class T>
+    void setService(T* s) {
+        if (s) services_[std::type_index(typeid(T))] = s;
+        else services_.erase(std::type_index(typeid(T)));
+    }
+
     // Internal bookkeeping used by GameObject and Component.
     void componentAdded(Component& c);
     void objectActivated(GameObject& o);
@@ -183,6 +198,7 @@ private:
     int buildDepth_ = 0;
 
     std::vector<System*> systems_;
+    std::unordered_map<std::type_index, void*> services_;
     Input input_;
     std::unique_ptr<Prefs> prefs_;
     std::string prefsMessage_;

@@ -1,0 +1,291 @@
+#include "HttpServer.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "ScoreProtocol.h"
+#include "TextRules.h"
+
+namespace hoops::server {
+
+struct HttpServer::Request {
+    std::string rawUri;  // the request target as sent, before any decoding
+    bool suspended = false;
+    // Filled by the committing thread before it resumes the connection.
+    std::atomic<bool> ready{false};
+    unsigned status = 0;
+    std::string body;
+    int retryAfter = 0;
+};
+
+namespace {
+
+constexpr const char* TEXT_PLAIN = "text/plain; charset=utf-8";
+constexpr std::string_view SCORE_PATH = "/score/TopTenScore.aspx";
+constexpr std::string_view FLAG_LINK_PATH = "/CountryFlag/Getflag.aspx";
+constexpr std::string_view FLAG_IMAGE_PREFIX = "/CountryFlag/Flag/";
+constexpr std::string_view AD_CONFIG_PATH = "/admin/status_files/get_ads_visibility_status.php";
+// The ad configuration is one document of the content folder, whatever app and version ask.
+constexpr std::string_view AD_CONFIG_FILE = "/admin/status_files/get_ads_visibility_status.xml";
+// Enough for any request the game sends (URLs are capped at 2 KiB before they are read);
+// a client sending more headers than this gets libmicrohttpd's own error answer.
+constexpr size_t CONNECTION_MEMORY_BYTES = 16 * 1024;
+
+struct Reply {
+    unsigned status = 200;
+    std::string body;
+    std::string contentType = TEXT_PLAIN;
+    const std::string* staticBody = nullptr;  // lives as long as the server: sent without copy
+    int retryAfter = 0;
+    bool noStore = true;
+};
+
+Reply textReply(unsigned status, std::string line) {
+    return {status, std::move(line) + "\n"};
+}
+
+MHD_Result send(MHD_Connection* connection, const Reply& reply) {
+    MHD_Response* response =
+        reply.staticBody
+            ? MHD_create_response_from_buffer(reply.staticBody->size(),
+                                              const_cast<char*>(reply.staticBody->data()),
+                                              MHD_RESPMEM_PERSISTENT)
+            : MHD_create_response_from_buffer(
+                  reply.body.size(), const_cast<char*>(reply.body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!response) return MHD_NO;
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
+    if (reply.noStore) MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    if (reply.retryAfter > 0) {
+        MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER,
+                                std::to_string(reply.retryAfter).c_str());
+    }
+    if (reply.status == MHD_HTTP_METHOD_NOT_ALLOWED) {
+        MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET");
+    }
+    MHD_Result result = MHD_queue_response(connection, reply.status, response);
+    MHD_destroy_response(response);
+    return result;
+}
+
+MHD_Result collectArgument(void* cls, MHD_ValueKind, const char* key, size_t keySize,
+                           const char* value, size_t valueSize) {
+    auto* query = static_cast<Query*>(cls);
+    QueryArg arg{std::string(key, keySize), std::nullopt};
+    if (value) arg.value = std::string(value, valueSize);
+    query->push_back(std::move(arg));
+    return MHD_YES;
+}
+
+// The query as libmicrohttpd decoded it: %XX to bytes (an encoded NUL is refused before this,
+// and the sizes keep any other byte), '+' to a space as in form encoding.
+Query queryOf(MHD_Connection* connection) {
+    Query query;
+    MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, collectArgument, &query);
+    return query;
+}
+
+// The client's address as raw bytes; an IPv4 address seen through an IPv6 socket counts as
+// the IPv4 address, so one client has one bucket.
+std::string clientKey(MHD_Connection* connection) {
+    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (!info || !info->client_addr) return {};
+    const sockaddr* address = info->client_addr;
+    if (address->sa_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+        return std::string(reinterpret_cast<const char*>(&v4->sin_addr), 4);
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+        const auto* bytes = reinterpret_cast<const char*>(&v6->sin6_addr);
+        if (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr)) return std::string(bytes + 12, 4);
+        return std::string(bytes, 16);
+    }
+    return {};
+}
+
+void logMessage(void*, const char* format, va_list args) {
+    std::fputs("hoops-server: http: ", stderr);
+    std::vfprintf(stderr, format, args);
+}
+
+}  // namespace
+
+// The request handlers; a friend of HttpServer so that they reach its parts.
+struct Routes {
+    static void* onUri(void*, const char* uri, MHD_Connection*) {
+        auto* request = new HttpServer::Request;
+        request->rawUri = uri ? uri : "";
+        return request;
+    }
+
+    static void onCompleted(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+        delete static_cast<HttpServer::Request*>(*context);
+        *context = nullptr;
+    }
+
+    static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url,
+                                const char* method, const char*, const char*, size_t*,
+                                void** context) {
+        auto& server = *static_cast<HttpServer*>(cls);
+        auto* request = static_cast<HttpServer::Request*>(*context);
+        if (!request) return MHD_NO;
+        if (request->suspended) {
+            if (!request->ready.load(std::memory_order_acquire)) return MHD_YES;
+            Reply reply{request->status, request->body};
+            reply.retryAfter = request->retryAfter;
+            return send(connection, reply);
+        }
+        if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0) {
+            return send(connection, textReply(MHD_HTTP_METHOD_NOT_ALLOWED, "only GET is served"));
+        }
+        if (auto problem = uriProblem(request->rawUri); !problem.empty()) {
+            return send(connection, textReply(MHD_HTTP_BAD_REQUEST, problem));
+        }
+        std::string_view path(url);
+        if (path == SCORE_PATH) return scores(server, connection, *request);
+        return send(connection, other(server, connection, path));
+    }
+
+    static MHD_Result scores(HttpServer& server, MHD_Connection* connection,
+                             HttpServer::Request& request) {
+        auto parsed = parseScoreRequest(queryOf(connection));
+        if (auto* bad = std::get_if<BadRequest>(&parsed)) {
+            return send(connection, textReply(MHD_HTTP_BAD_REQUEST, bad->reason));
+        }
+        if (auto* list = std::get_if<TopTenRequest>(&parsed)) {
+            try {
+                return send(connection, {200, formatTopTen(server.mStore.topTen(list->board))});
+            } catch (const StoreError& error) {
+                std::fprintf(stderr, "hoops-server: %s\n", error.what());
+                return send(connection, textReply(MHD_HTTP_SERVICE_UNAVAILABLE,
+                                                  "the board cannot be read now"));
+            }
+        }
+        auto verdict = server.mLimiter.admit(clientKey(connection), RateLimiter::Clock::now());
+        if (!verdict.admitted) {
+            auto reply = textReply(MHD_HTTP_TOO_MANY_REQUESTS, "too many submissions; wait");
+            reply.retryAfter = verdict.retryAfterSeconds;
+            return send(connection, reply);
+        }
+        // Suspended before it is queued: the commit may end, and resume the connection,
+        // before submit() even returns.
+        request.suspended = true;
+        MHD_suspend_connection(connection);
+        server.mCommitter->submit(
+            std::move(std::get<Submission>(parsed)), [&request, connection](CommitResult result) {
+                if (result.outcome) {
+                    request.status = MHD_HTTP_OK;
+                    request.body = formatSubmitOutcome(*result.outcome);
+                } else {
+                    std::fprintf(stderr, "hoops-server: %s\n", result.error.c_str());
+                    request.status = MHD_HTTP_SERVICE_UNAVAILABLE;
+                    request.body = "the score could not be stored; send it again\n";
+                    request.retryAfter = 1;
+                }
+                request.ready.store(true, std::memory_order_release);
+                MHD_resume_connection(connection);
+            });
+        return MHD_YES;
+    }
+
+    static Reply other(HttpServer& server, MHD_Connection* connection, std::string_view path) {
+        if (path == FLAG_LINK_PATH) {
+            auto parsed = parseFlagQuery(queryOf(connection));
+            if (auto* bad = std::get_if<BadRequest>(&parsed)) {
+                return textReply(MHD_HTTP_BAD_REQUEST, bad->reason);
+            }
+            const auto& country = std::get<std::string>(parsed);
+            if (!server.mFlags.flagPng(country))
+                return textReply(MHD_HTTP_NOT_FOUND, "unknown country");
+            return {200, server.mSettings.publicBase + std::string(FLAG_IMAGE_PREFIX) +
+                             percentEncode(country) + ".png"};
+        }
+        if (path.starts_with(FLAG_IMAGE_PREFIX) && path.ends_with(".png")) {
+            auto country =
+                path.substr(FLAG_IMAGE_PREFIX.size(), path.size() - FLAG_IMAGE_PREFIX.size() - 4);
+            if (auto problem = textProblem("country", country); !problem.empty()) {
+                return textReply(MHD_HTTP_BAD_REQUEST, problem);
+            }
+            const std::string* png = server.mFlags.flagPng(country);
+            if (!png) return textReply(MHD_HTTP_NOT_FOUND, "unknown country");
+            Reply reply{200, {}, "image/png", png};
+            reply.noStore = false;
+            return reply;
+        }
+        if (path == AD_CONFIG_PATH) path = AD_CONFIG_FILE;
+        ContentFolder::File file;
+        switch (server.mContent.read(path, file)) {
+            case ContentFolder::Status::Found: {
+                Reply reply{200, std::move(file.bytes), std::move(file.contentType)};
+                reply.noStore = false;
+                return reply;
+            }
+            case ContentFolder::Status::Refused:
+                return textReply(MHD_HTTP_BAD_REQUEST, "the path is refused");
+            case ContentFolder::Status::NotFound:
+                break;
+        }
+        return textReply(MHD_HTTP_NOT_FOUND, "not found");
+    }
+};
+
+HttpServer::HttpServer(const HttpSettings& settings, ScoreStore& store, const CountryFlags& flags,
+                       const ContentFolder& content)
+    : mSettings(settings),
+      mStore(store),
+      mFlags(flags),
+      mContent(content),
+      mLimiter(settings.submitRate, settings.trackedClients),
+      mCommitter(std::make_unique<GroupCommitter>(store, settings.maxBatch)) {
+    while (!mSettings.publicBase.empty() && mSettings.publicBase.back() == '/') {
+        mSettings.publicBase.pop_back();
+    }
+    unsigned flagsMask = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL |
+                         MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+    if (settings.listen.ss_family == AF_INET6) flagsMask |= MHD_USE_IPv6;
+    mDaemon = MHD_start_daemon(
+        flagsMask, 0, nullptr, nullptr, &Routes::onRequest, this, MHD_OPTION_SOCK_ADDR,
+        reinterpret_cast<const sockaddr*>(&mSettings.listen), MHD_OPTION_THREAD_POOL_SIZE,
+        static_cast<unsigned>(settings.threads < 1 ? 1 : settings.threads),
+        MHD_OPTION_CONNECTION_LIMIT, settings.maxConnections, MHD_OPTION_CONNECTION_TIMEOUT,
+        settings.idleTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY_BYTES,
+        MHD_OPTION_URI_LOG_CALLBACK, &Routes::onUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED,
+        &Routes::onCompleted, nullptr, MHD_OPTION_EXTERNAL_LOGGER, &logMessage, nullptr,
+        MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u, MHD_OPTION_END);
+    if (!mDaemon) throw std::runtime_error(std::string("cannot listen: ") + std::strerror(errno));
+    if (mSettings.publicBase.empty()) {
+        // Known only after the bind when the system chose the port.
+        char host[INET6_ADDRSTRLEN] = "";
+        const auto& address = mSettings.listen;
+        if (address.ss_family == AF_INET6) {
+            inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, host,
+                      sizeof host);
+            mSettings.publicBase = "http://[" + std::string(host) + "]:" + std::to_string(port());
+        } else {
+            inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, host,
+                      sizeof host);
+            mSettings.publicBase = "http://" + std::string(host) + ":" + std::to_string(port());
+        }
+    }
+}
+
+HttpServer::~HttpServer() {
+    // First the queued submissions are stored and their connections resumed with the
+    // answer; only then may the connections be closed.
+    mCommitter->stop();
+    MHD_stop_daemon(mDaemon);
+}
+
+std::uint16_t HttpServer::port() const {
+    const auto* info = MHD_get_daemon_info(mDaemon, MHD_DAEMON_INFO_BIND_PORT);
+    return info ? info->port : 0;
+}
+
+}  // namespace hoops::server

@@ -1,0 +1,60 @@
+// The HTTP side of hoops-server on libmicrohttpd: the routes, their answers and the limits
+// that keep a misbehaving client from holding the server (connections, time, memory).
+#pragma once
+
+#include <sys/socket.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ContentFolder.h"
+#include "CountryFlags.h"
+#include "GroupCommitter.h"
+#include "RateLimiter.h"
+#include "ScoreStore.h"
+
+struct MHD_Daemon;
+
+namespace hoops::server {
+
+struct HttpSettings {
+    sockaddr_storage listen{};
+    // Scheme and host written before "/CountryFlag/Flag/..."; empty: the listening address.
+    std::string publicBase;
+    unsigned submitRate = 30;    // submissions a minute per client address; 0: no limit
+    std::size_t maxBatch = 256;  // submissions per transaction at the most
+    unsigned threads = 4;
+    unsigned maxConnections = 1000;
+    unsigned idleTimeoutSeconds = 15;
+    std::size_t trackedClients = 100000;  // rate limiter's memory, in client addresses
+};
+
+class HttpServer {
+  public:
+    // Starts listening; throws std::runtime_error when the address cannot be bound.
+    HttpServer(const HttpSettings& settings, ScoreStore& store, const CountryFlags& flags,
+               const ContentFolder& content);
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+    // Answers the submissions still queued, then closes every connection.
+    ~HttpServer();
+
+    std::uint16_t port() const;
+
+    struct Request;  // per-request state, kept by libmicrohttpd between calls
+
+  private:
+    friend struct Routes;
+
+    HttpSettings mSettings;
+    ScoreStore& mStore;
+    const CountryFlags& mFlags;
+    const ContentFolder& mContent;
+    RateLimiter mLimiter;
+    std::unique_ptr<GroupCommitter> mCommitter;
+    MHD_Daemon* mDaemon = nullptr;
+};
+
+}  // namespace hoops::server

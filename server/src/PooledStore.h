@@ -1,0 +1,59 @@
+// The part of a score store that both backends share: reads on pooled connections, all
+// submission batches on one writer connection that is replaced after a failure.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "ConnectionPool.h"
+#include "ScoreStore.h"
+
+namespace hoops::server {
+
+// Connection needs topTen(board), submitBatch(batch) and healthy().
+template <typename Connection>
+class PooledStore : public ScoreStore {
+  public:
+    using Connect = std::function<std::unique_ptr<Connection>()>;
+
+    // Opens the writer at once, so that a database that cannot be used stops the start.
+    explicit PooledStore(Connect connect)
+        : mConnect(std::move(connect)), mWriter(mConnect()), mReaders(mConnect) {}
+
+    std::vector<ScoreEntry> topTen(const std::string& board) override {
+        // A connection the database has dropped (a restart, an idle timeout) is replaced
+        // once; a second failure is the database's and is reported.
+        for (int attempt = 0;; ++attempt) {
+            auto connection = mReaders.borrow();
+            try {
+                return connection->topTen(board);
+            } catch (const StoreError&) {
+                if (connection->healthy() || attempt > 0) throw;
+                connection.discard();
+            }
+        }
+    }
+
+    std::vector<SubmitOutcome> submitBatch(std::span<const Submission> batch) override {
+        std::lock_guard lock(mWriterMutex);
+        if (!mWriter || !mWriter->healthy()) mWriter = mConnect();
+        try {
+            return mWriter->submitBatch(batch);
+        } catch (const StoreError&) {
+            // After a failed transaction the connection's state is not worth reasoning
+            // about: the next batch gets a fresh one.
+            mWriter.reset();
+            throw;
+        }
+    }
+
+  private:
+    Connect mConnect;
+    std::mutex mWriterMutex;
+    std::unique_ptr<Connection> mWriter;
+    ConnectionPool<Connection> mReaders;
+};
+
+}  // namespace hoops::server

@@ -1,0 +1,159 @@
+#include "ScoreProtocol.h"
+
+#include <algorithm>
+#include <map>
+
+#include "TextRules.h"
+
+namespace hoops::server {
+namespace {
+
+using Values = std::map<std::string, std::string, std::less<>>;
+
+// The query as key → value, refusing keys outside `allowed`, keys given twice and keys
+// without a value: a request is either exactly understood or not answered.
+std::variant<Values, BadRequest> readQuery(const Query& query,
+                                           std::initializer_list<std::string_view> allowed) {
+    Values values;
+    for (const auto& arg : query) {
+        if (std::find(allowed.begin(), allowed.end(), arg.key) == allowed.end()) {
+            return BadRequest{"unknown parameter '" + arg.key + "'"};
+        }
+        if (!arg.value || arg.value->empty()) {
+            return BadRequest{"parameter '" + arg.key + "' has no value"};
+        }
+        if (!values.emplace(arg.key, *arg.value).second) {
+            return BadRequest{"parameter '" + arg.key + "' is given more than once"};
+        }
+    }
+    return values;
+}
+
+std::optional<std::string> expectFixed(const Values& values, const std::string& key,
+                                       std::string_view expected) {
+    auto found = values.find(key);
+    if (found == values.end()) return "parameter '" + key + "' is missing";
+    if (found->second != expected) {
+        return "parameter '" + key + "' must be " + std::string(expected);
+    }
+    return std::nullopt;
+}
+
+// Decimal digits without sign or leading zero, 1 to MAX_SCORE: what is stored is then
+// written back exactly as it was sent.
+std::optional<std::int64_t> parseScore(std::string_view text) {
+    if (text.empty() || text.size() > 7 || text[0] == '0') return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > MAX_SCORE) return std::nullopt;
+    return value;
+}
+
+// The game's changing value is its clock in seconds; nothing reads it, but it is held to
+// the shape of a number so that the key cannot carry anything else.
+bool isJunkValue(std::string_view text) {
+    return text.size() <= 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-' || c == '+' ||
+                      c == 'e' || c == 'E';
+           });
+}
+
+void appendRecordFields(std::string& out, const ScoreEntry& entry) {
+    out += entry.name;
+    out += '#';
+    out += entry.country;
+    out += '#';
+    out += std::to_string(entry.score);
+}
+
+}  // namespace
+
+ScoreRequest parseScoreRequest(const Query& query) {
+    auto read = readQuery(
+        query, {"mode", "ecount", "order", "Gamecode", "Name", "Country", "Score", "junk"});
+    if (auto* bad = std::get_if<BadRequest>(&read)) return *bad;
+    const auto& values = std::get<Values>(read);
+
+    for (auto [key, expected] : {std::pair{"mode", "1"}, {"ecount", "10"}, {"order", "desc"}}) {
+        if (auto problem = expectFixed(values, key, expected)) return BadRequest{*problem};
+    }
+    auto code = values.find("Gamecode");
+    if (code == values.end()) return BadRequest{"parameter 'Gamecode' is missing"};
+    if (std::find(GAME_CODES.begin(), GAME_CODES.end(), code->second) == GAME_CODES.end()) {
+        return BadRequest{"unknown game code '" + code->second + "'"};
+    }
+    if (auto junk = values.find("junk"); junk != values.end() && !isJunkValue(junk->second)) {
+        return BadRequest{"parameter 'junk' is not a number"};
+    }
+
+    auto name = values.find("Name");
+    auto country = values.find("Country");
+    auto score = values.find("Score");
+    int given = (name != values.end()) + (country != values.end()) + (score != values.end());
+    if (given == 0) return TopTenRequest{code->second};
+    if (given < 3) return BadRequest{"a submission needs Name, Country and Score"};
+
+    if (auto problem = textProblem("Name", name->second); !problem.empty()) {
+        return BadRequest{problem};
+    }
+    if (auto problem = textProblem("Country", country->second); !problem.empty()) {
+        return BadRequest{problem};
+    }
+    auto points = parseScore(score->second);
+    if (!points) {
+        return BadRequest{"Score must be a whole number from 1 to " + std::to_string(MAX_SCORE)};
+    }
+    return Submission{code->second, name->second, country->second, *points};
+}
+
+std::variant<std::string, BadRequest> parseFlagQuery(const Query& query) {
+    auto read = readQuery(query, {"country"});
+    if (auto* bad = std::get_if<BadRequest>(&read)) return *bad;
+    const auto& values = std::get<Values>(read);
+    auto country = values.find("country");
+    if (country == values.end()) return BadRequest{"parameter 'country' is missing"};
+    if (auto problem = textProblem("country", country->second); !problem.empty()) {
+        return BadRequest{problem};
+    }
+    return country->second;
+}
+
+std::string uriProblem(std::string_view rawUri) {
+    if (rawUri.size() > MAX_URI_BYTES) {
+        return "the request URL is longer than " + std::to_string(MAX_URI_BYTES) + " bytes";
+    }
+    auto isHex = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    for (size_t i = 0; i < rawUri.size(); ++i) {
+        if (rawUri[i] != '%') continue;
+        if (i + 2 >= rawUri.size() || !isHex(rawUri[i + 1]) || !isHex(rawUri[i + 2])) {
+            return "the request URL has a '%' that is not followed by two hex digits";
+        }
+        if (rawUri[i + 1] == '0' && rawUri[i + 2] == '0') return "the request URL contains %00";
+    }
+    return {};
+}
+
+std::string formatTopTen(const std::vector<ScoreEntry>& entries) {
+    std::string out;
+    for (const auto& entry : entries) {
+        appendRecordFields(out, entry);
+        out += "<br/>";
+    }
+    return out;
+}
+
+std::string formatSubmitOutcome(const SubmitOutcome& outcome) {
+    std::string out;
+    appendRecordFields(out, outcome.top);
+    out += '#';
+    out += std::to_string(outcome.rank);
+    out += "<br/>";
+    return out;
+}
+
+}  // namespace hoops::server

@@ -1,0 +1,62 @@
+// The storage of the score boards: one interface, a SQLite and a PostgreSQL backend.
+// A store is shared by all request threads; it keeps nothing in memory between calls,
+// so several server processes may share one database.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace hoops::server {
+
+struct ScoreEntry {
+    std::string name;
+    std::string country;
+    std::int64_t score = 0;
+
+    bool operator==(const ScoreEntry&) const = default;
+};
+
+struct Submission {
+    std::string board;  // one of the game codes
+    std::string name;
+    std::string country;
+    std::int64_t score = 0;
+};
+
+struct SubmitOutcome {
+    ScoreEntry top;  // the board's best entry once the submission is in
+    int rank = 0;    // 1..10: place of the submitter's entry; 0: outside the ten
+};
+
+// A failure of the database: the message names the database and what went wrong.
+class StoreError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class ScoreStore {
+  public:
+    virtual ~ScoreStore() = default;
+
+    // The ten best entries of a board, best first; ties in the order they were reached.
+    virtual std::vector<ScoreEntry> topTen(const std::string& board) = 0;
+
+    // Applies the submissions in order in one transaction and returns once it is durable.
+    // Throws StoreError when the transaction did not commit (then none of it is stored).
+    virtual std::vector<SubmitOutcome> submitBatch(std::span<const Submission> batch) = 0;
+};
+
+// Opens "sqlite:PATH" or "postgresql://..." (also "postgres://..."), creating the schema
+// when it is missing. Throws StoreError for an unknown scheme, an unreachable or damaged
+// database.
+std::unique_ptr<ScoreStore> openScoreStore(const std::string& url);
+
+// Boards hold ten visible places; a rank past them is reported as 0.
+inline constexpr int BOARD_SIZE = 10;
+
+}  // namespace hoops::server

@@ -1,0 +1,237 @@
+#include "SqliteStore.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "BoardSql.h"
+#include "PooledStore.h"
+
+namespace hoops::server {
+namespace {
+
+// Several server processes may share the file; a writer waits this long for another's
+// transaction before the submission fails.
+constexpr int BUSY_TIMEOUT_MS = 10000;
+
+class Statement {
+  public:
+    Statement() = default;
+    Statement(sqlite3* db, const std::string& sql, const std::string& path) {
+        if (sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &mStmt, nullptr) !=
+            SQLITE_OK) {
+            throw StoreError("database " + path + ": " + sqlite3_errmsg(db));
+        }
+    }
+    Statement(Statement&& other) noexcept : mStmt(std::exchange(other.mStmt, nullptr)) {}
+    Statement& operator=(Statement&& other) noexcept {
+        std::swap(mStmt, other.mStmt);
+        return *this;
+    }
+    ~Statement() { sqlite3_finalize(mStmt); }
+    sqlite3_stmt* get() const { return mStmt; }
+
+  private:
+    sqlite3_stmt* mStmt = nullptr;
+};
+
+// Resets a statement when a use of it ends, also when it ends with an exception.
+class Use {
+  public:
+    explicit Use(const Statement& statement) : mStmt(statement.get()) {}
+    ~Use() {
+        sqlite3_reset(mStmt);
+        sqlite3_clear_bindings(mStmt);
+    }
+    sqlite3_stmt* operator*() const { return mStmt; }
+
+  private:
+    sqlite3_stmt* mStmt;
+};
+
+class SqliteConnection {
+  public:
+    SqliteConnection(const std::string& path) : mPath(path) {
+        int rc = sqlite3_open_v2(path.c_str(), &mDb,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            std::string reason = mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(rc);
+            sqlite3_close(mDb);
+            throw StoreError("cannot open the database " + path + ": " + reason);
+        }
+        sqlite3_extended_result_codes(mDb, 1);
+        sqlite3_busy_timeout(mDb, BUSY_TIMEOUT_MS);
+    }
+    SqliteConnection(const SqliteConnection&) = delete;
+    // A local file does not drop the connection; failures are the statements' own.
+    bool healthy() const { return true; }
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+    ~SqliteConnection() {
+        mStatements = {};
+        sqlite3_close(mDb);
+    }
+
+    // Runs SQL without parameters (pragmas, schema, transaction control).
+    void exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(mDb, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string reason = error ? error : sqlite3_errmsg(mDb);
+            sqlite3_free(error);
+            throw StoreError("database " + mPath + ": " + reason);
+        }
+    }
+
+    // "ok" for a sound file, else what is wrong with it (a file that is not a database at
+    // all fails on the first read of its header).
+    std::string quickCheck() {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(mDb, "PRAGMA quick_check(1)", -1, &stmt, nullptr) != SQLITE_OK) {
+            return sqlite3_errmsg(mDb);
+        }
+        std::string result;
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            auto* text = sqlite3_column_text(stmt, 0);
+            result = text ? reinterpret_cast<const char*>(text) : "";
+        } else {
+            result = sqlite3_errmsg(mDb);
+        }
+        sqlite3_finalize(stmt);
+        return result;
+    }
+
+    void prepare() {
+        mStatements.topTen = Statement(mDb, sql::TOP_TEN, mPath);
+        mStatements.upsert = Statement(mDb, sql::upsert("$5"), mPath);
+        mStatements.rankAndTop = Statement(mDb, sql::RANK_AND_TOP, mPath);
+        mStatements.readReached =
+            Statement(mDb, "SELECT value FROM counters WHERE name = 'reached'", mPath);
+        mStatements.writeReached =
+            Statement(mDb, "UPDATE counters SET value = $1 WHERE name = 'reached'", mPath);
+    }
+
+    std::vector<ScoreEntry> topTen(const std::string& board) {
+        Use use(mStatements.topTen);
+        bindText(*use, 1, board);
+        std::vector<ScoreEntry> entries;
+        while (step(*use) == SQLITE_ROW) entries.push_back(entryAt(*use, 0));
+        return entries;
+    }
+
+    std::vector<SubmitOutcome> submitBatch(std::span<const Submission> batch) {
+        // IMMEDIATE takes the write lock up front, so the "reached" counter read below
+        // cannot be raced by another process sharing the file.
+        exec("BEGIN IMMEDIATE");
+        try {
+            std::int64_t reached = 0;
+            {
+                Use use(mStatements.readReached);
+                if (step(*use) != SQLITE_ROW) fail("the counters table is empty");
+                reached = sqlite3_column_int64(*use, 0);
+            }
+            std::vector<SubmitOutcome> outcomes;
+            outcomes.reserve(batch.size());
+            for (const auto& submission : batch) {
+                {
+                    Use use(mStatements.upsert);
+                    bindText(*use, 1, submission.board);
+                    bindText(*use, 2, submission.name);
+                    bindText(*use, 3, submission.country);
+                    sqlite3_bind_int64(*use, 4, submission.score);
+                    sqlite3_bind_int64(*use, 5, ++reached);
+                    if (step(*use) != SQLITE_DONE) fail("upsert returned rows");
+                }
+                Use use(mStatements.rankAndTop);
+                bindText(*use, 1, submission.board);
+                bindText(*use, 2, submission.name);
+                bindText(*use, 3, submission.country);
+                if (step(*use) != SQLITE_ROW) fail("the submitted entry is missing");
+                SubmitOutcome outcome;
+                auto ahead = sqlite3_column_int64(*use, 0);
+                outcome.rank = ahead < BOARD_SIZE ? static_cast<int>(ahead) + 1 : 0;
+                outcome.top = entryAt(*use, 1);
+                outcomes.push_back(std::move(outcome));
+            }
+            {
+                Use use(mStatements.writeReached);
+                sqlite3_bind_int64(*use, 1, reached);
+                step(*use);
+            }
+            exec("COMMIT");
+            return outcomes;
+        } catch (...) {
+            sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+  private:
+    int step(sqlite3_stmt* stmt) {
+        int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(sqlite3_errmsg(mDb));
+        return rc;
+    }
+
+    [[noreturn]] void fail(const std::string& reason) {
+        throw StoreError("database " + mPath + ": " + reason);
+    }
+
+    static void bindText(sqlite3_stmt* stmt, int index, const std::string& text) {
+        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+    }
+
+    static ScoreEntry entryAt(sqlite3_stmt* stmt, int column) {
+        auto text = [&](int c) {
+            return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                               static_cast<size_t>(sqlite3_column_bytes(stmt, c)));
+        };
+        return {text(column), text(column + 1), sqlite3_column_int64(stmt, column + 2)};
+    }
+
+    struct Statements {
+        Statement topTen, upsert, rankAndTop, readReached, writeReached;
+    };
+
+    std::string mPath;
+    sqlite3* mDb = nullptr;
+    Statements mStatements;
+};
+
+// Refuses a damaged file and creates the schema when it is missing.
+void prepareFile(const std::string& path) {
+    SqliteConnection setup(path);
+    // A file that is not a database, or one with damaged pages, stops the start here,
+    // before anything (even the journal mode) is written to it.
+    auto check = setup.quickCheck();
+    if (check != "ok") {
+        throw StoreError("the database " + path + " is damaged (" + check +
+                         "); it was left untouched: restore it from a backup or move it away");
+    }
+    setup.exec("PRAGMA journal_mode = WAL");
+    setup.exec("BEGIN IMMEDIATE");
+    setup.exec(sql::CREATE_SCORES);
+    setup.exec(sql::CREATE_RANK_INDEX);
+    setup.exec(
+        "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value BIGINT NOT NULL)");
+    setup.exec("INSERT OR IGNORE INTO counters VALUES ('reached', 0)");
+    setup.exec("COMMIT");
+}
+
+}  // namespace
+
+std::unique_ptr<ScoreStore> openSqliteStore(const std::string& path) {
+    auto parent = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    if (!parent.empty()) std::filesystem::create_directories(parent, error);
+    prepareFile(path);
+    return std::make_unique<PooledStore<SqliteConnection>>([path] {
+        auto connection = std::make_unique<SqliteConnection>(path);
+        // Per connection: a commit returns once the log is synced to disk.
+        connection->exec("PRAGMA synchronous = FULL");
+        connection->prepare();
+        return connection;
+    });
+}
+
+}  // namespace hoops::server

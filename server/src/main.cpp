@@ -1,0 +1,128 @@
+// hoops-server: the game's score boards, country flags, house promotion and ad
+// configuration over plain HTTP.
+#include <netdb.h>
+#include <signal.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+#include "ContentFolder.h"
+#include "CountryFlags.h"
+#include "HttpServer.h"
+#include "PostgresStore.h"
+#include "ScoreStore.h"
+
+namespace {
+
+using namespace hoops::server;
+
+std::string defaultDatabase() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (dataHome && *dataHome) {
+        base = dataHome;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && *home ? home : ".") + "/.local/share";
+    }
+    return "sqlite:" + base + "/hoops-server/scores.sqlite";
+}
+
+// "HOST:PORT" or "[IPv6]:PORT" to a socket address; throws with the reason.
+sockaddr_storage parseListen(const std::string& text) {
+    auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon + 1 == text.size()) {
+        throw std::runtime_error("--listen " + text + ": expected ADDR:PORT");
+    }
+    std::string host = text.substr(0, colon);
+    std::string port = text.substr(colon + 1);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0) {
+        throw std::runtime_error("--listen " + text + ": " + gai_strerror(rc));
+    }
+    sockaddr_storage address{};
+    std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+    freeaddrinfo(found);
+    return address;
+}
+
+std::string hostText(const std::string& listen) {
+    return listen.substr(0, listen.rfind(':'));
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"hoops-server: score boards, flags, promotion and ad configuration over HTTP"};
+    std::string listen = "127.0.0.1:8080";
+    std::string database = defaultDatabase();
+    std::string content = HOOPS_SERVER_CONTENT_DIR;
+    std::string flagsFolder = HOOPS_SERVER_FLAGS_DIR;
+    std::string publicBase;
+    HttpSettings settings;
+    settings.threads = std::max(2u, std::thread::hardware_concurrency());
+    app.add_option("--listen", listen, "address and port to listen on (port 0: any free one)")
+        ->capture_default_str();
+    app.add_option("--db", database, "sqlite:PATH or postgresql://user@host:port/database")
+        ->capture_default_str();
+    app.add_option("--content", content, "folder of the promotion and ad configuration files")
+        ->capture_default_str();
+    app.add_option("--flags", flagsFolder, "folder of countries.tsv and the flag PNGs")
+        ->capture_default_str();
+    app.add_option("--public-base", publicBase,
+                   "scheme and host written into flag links (default: http://ADDR:PORT)");
+    app.add_option("--submit-rate", settings.submitRate,
+                   "submissions a minute per client address (0: no limit)")
+        ->capture_default_str();
+    app.add_option("--batch", settings.maxBatch,
+                   "submissions stored in one transaction at the most (1: one each)")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--threads", settings.threads, "request threads")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--max-connections", settings.maxConnections, "open connections at the most")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    // The signals are taken by sigwait below; blocked before any thread starts, so that
+    // every thread inherits the mask. SIGPIPE from a vanished client is not an error.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    try {
+        settings.listen = parseListen(listen);
+        CountryFlags flags(flagsFolder);
+        ContentFolder contentFolder(content);
+        auto store = openScoreStore(database);
+        settings.publicBase = publicBase;
+        HttpServer server(settings, *store, flags, contentFolder);
+        std::printf("hoops-server: listening on http://%s:%u (database %s, %zu country names)\n",
+                    hostText(listen).c_str(), server.port(), redactedUrl(database).c_str(),
+                    flags.size());
+        std::fflush(stdout);
+        int signalNumber = 0;
+        sigwait(&stopSignals, &signalNumber);
+        std::printf("hoops-server: stopping\n");
+        std::fflush(stdout);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "hoops-server: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,505 @@
+// hoops-server end to end: the real binary on 127.0.0.1, spoken to over HTTP. The board
+// tests run once per storage backend.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "PostgresCluster.h"
+#include "ServerProcess.h"
+
+namespace hoops::server::test {
+namespace {
+
+const std::string CLASSIC = "BasketBall_classic";
+const std::string TIME_ATTACK = "BasketBall_TimeAttack";
+const std::string GOAL_ATTACK = "BasketBall_goal_attack";
+const std::string SCORE_PATH = "/score/TopTenScore.aspx?";
+const std::string LIST_QUERY = "mode=1&ecount=10&order=desc&Gamecode=";
+
+std::string escaped(const std::string& text) {
+    char* out = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+    std::string result = out;
+    curl_free(out);
+    return result;
+}
+
+std::string listPath(const std::string& board) {
+    return SCORE_PATH + LIST_QUERY + board;
+}
+
+std::string submitPath(const std::string& board, const std::string& name,
+                       const std::string& country, long score) {
+    return listPath(board) + "&Name=" + escaped(name) + "&Country=" + escaped(country) +
+           "&Score=" + std::to_string(score) + "&junk=17.42";
+}
+
+std::string repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Width and height from a PNG's IHDR chunk, or {0, 0} when it is not a PNG.
+std::pair<int, int> pngSize(const std::string& bytes) {
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+    auto at = [&](size_t i) {
+        auto b = [&](size_t k) { return static_cast<unsigned char>(bytes[i + k]); };
+        return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+    };
+    return {at(16), at(20)};
+}
+
+// Process-wide set-up: the shared PostgreSQL cluster is stopped when the tests end.
+class ClusterEnvironment : public ::testing::Environment {
+  public:
+    void TearDown() override { PostgresCluster::stopShared(); }
+};
+const auto* const CLUSTER_ENVIRONMENT = ::testing::AddGlobalTestEnvironment(new ClusterEnvironment);
+
+// ---------------------------------------------------------------------------------------
+// Boards, once per backend.
+
+class BoardTest : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == "sqlite") {
+            mDatabase = "sqlite:" + (mFolder.path() / "scores.sqlite").string();
+            return;
+        }
+        std::string whyMissing;
+        auto* cluster = PostgresCluster::shared(whyMissing);
+        if (!cluster) GTEST_SKIP() << "PostgreSQL tests skipped: " << whyMissing;
+        mDatabase = cluster->freshDatabase();
+    }
+
+    std::unique_ptr<ServerProcess> start(std::vector<std::string> extra = {}) {
+        std::vector<std::string> arguments = {"--db", mDatabase, "--submit-rate", "0"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return std::make_unique<ServerProcess>(arguments);
+    }
+
+    // A submission that must be accepted; its answer.
+    static std::string submit(const ServerProcess& server, const std::string& board,
+                              const std::string& name, const std::string& country, long score) {
+        auto answer = server.get(submitPath(board, name, country, score));
+        EXPECT_EQ(answer.status, 200) << name << ": " << answer.body;
+        return answer.body;
+    }
+
+    static std::string list(const ServerProcess& server, const std::string& board) {
+        auto answer = server.get(listPath(board));
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        return answer.body;
+    }
+
+    TempFolder mFolder;
+    std::string mDatabase;
+};
+
+TEST_P(BoardTest, ListsEachBoardBestFirstAsRecords) {
+    auto server = start();
+    for (const auto& board : {CLASSIC, TIME_ATTACK, GOAL_ATTACK}) {
+        auto answer = server->get(listPath(board));
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.body, "");
+        EXPECT_EQ(answer.headers["content-type"], "text/plain; charset=utf-8");
+    }
+    submit(*server, CLASSIC, "Bo_Lee", "India", 120);
+    submit(*server, CLASSIC, "Ann", "Chile", 300);
+    submit(*server, CLASSIC, "Cy", "Peru", 50);
+    submit(*server, TIME_ATTACK, "Dee", "Fiji", 70);
+    EXPECT_EQ(list(*server, CLASSIC), "Ann#Chile#300<br/>Bo_Lee#India#120<br/>Cy#Peru#50<br/>");
+    EXPECT_EQ(list(*server, TIME_ATTACK), "Dee#Fiji#70<br/>");
+    EXPECT_EQ(list(*server, GOAL_ATTACK), "");
+}
+
+TEST_P(BoardTest, RankIsThePlaceOfTheSubmittersEntry) {
+    auto server = start();
+    for (int i = 1; i <= 10; ++i) {
+        EXPECT_EQ(submit(*server, CLASSIC, "P" + std::to_string(i), "Land", 1100 - 100 * i),
+                  "P1#Land#1000#" + std::to_string(i) + "<br/>");
+    }
+    EXPECT_EQ(submit(*server, CLASSIC, "Seven", "Land", 450), "P1#Land#1000#7<br/>");
+    EXPECT_EQ(submit(*server, CLASSIC, "Low", "Land", 50), "P1#Land#1000#0<br/>");
+    EXPECT_EQ(submit(*server, CLASSIC, "Best", "Land", 2000), "Best#Land#2000#1<br/>");
+    EXPECT_EQ(submit(*server, CLASSIC, "Tenth", "Land", 301), "Best#Land#2000#10<br/>");
+    EXPECT_EQ(list(*server, CLASSIC),
+              "Best#Land#2000<br/>P1#Land#1000<br/>P2#Land#900<br/>P3#Land#800<br/>"
+              "P4#Land#700<br/>P5#Land#600<br/>P6#Land#500<br/>Seven#Land#450<br/>"
+              "P7#Land#400<br/>Tenth#Land#301<br/>");
+}
+
+TEST_P(BoardTest, TiesGoToWhoeverReachedTheScoreFirst) {
+    auto server = start();
+    EXPECT_EQ(submit(*server, CLASSIC, "A", "Chad", 500), "A#Chad#500#1<br/>");
+    EXPECT_EQ(submit(*server, CLASSIC, "B", "Chad", 500), "A#Chad#500#2<br/>");
+    EXPECT_EQ(submit(*server, CLASSIC, "A", "Chad", 500), "A#Chad#500#1<br/>");
+    EXPECT_EQ(submit(*server, CLASSIC, "B", "Chad", 501), "B#Chad#501#1<br/>");
+    EXPECT_EQ(submit(*server, CLASSIC, "A", "Chad", 501), "B#Chad#501#2<br/>");
+    EXPECT_EQ(list(*server, CLASSIC), "B#Chad#501<br/>A#Chad#501<br/>");
+
+    // A full board of equal scores: a late equal score stays outside the ten.
+    std::string expected;
+    for (int i = 0; i < 10; ++i) {
+        submit(*server, TIME_ATTACK, "T" + std::to_string(i), "Oman", 100);
+        expected += "T" + std::to_string(i) + "#Oman#100<br/>";
+    }
+    EXPECT_EQ(submit(*server, TIME_ATTACK, "Late", "Oman", 100), "T0#Oman#100#0<br/>");
+    EXPECT_EQ(list(*server, TIME_ATTACK), expected);
+}
+
+TEST_P(BoardTest, KeepsOneEntryPerPlayerWithTheBestScore) {
+    auto server = start();
+    EXPECT_EQ(submit(*server, CLASSIC, "Bo", "India", 300), "Bo#India#300#1<br/>");
+    EXPECT_EQ(submit(*server, CLASSIC, "Bo", "India", 200), "Bo#India#300#1<br/>");
+    EXPECT_EQ(submit(*server, CLASSIC, "Bo", "Chile", 250), "Bo#India#300#2<br/>");
+    EXPECT_EQ(submit(*server, CLASSIC, "bo", "India", 100), "Bo#India#300#3<br/>");
+    EXPECT_EQ(list(*server, CLASSIC), "Bo#India#300<br/>Bo#Chile#250<br/>bo#India#100<br/>");
+    EXPECT_EQ(submit(*server, CLASSIC, "bo", "India", 400), "bo#India#400#1<br/>");
+    EXPECT_EQ(list(*server, CLASSIC), "bo#India#400<br/>Bo#India#300<br/>Bo#Chile#250<br/>");
+}
+
+TEST_P(BoardTest, StoresWhatArrivesExactly) {
+    auto server = start();
+    const std::vector<std::pair<std::string, std::string>> players = {
+        {"Robert');DROP_TABLE_scores;--", "India"},
+        {"' OR '1'='1", "Chile"},
+        {"50%_off&more=1", "Côte_d'Ivoire"},
+        {"Bo_Lee", "United_Kingdom"},
+        {"Zoë Ünal", "Türkiye"},
+        {"名前テスト😀", "日本"},
+        {repeated("é", 32), repeated("x", 32)},
+        {"a+b", "\\N"},
+    };
+    std::string expected;
+    long score = 1000000;
+    for (const auto& [name, country] : players) {
+        submit(*server, GOAL_ATTACK, name, country, score);
+        expected += name + "#" + country + "#" + std::to_string(score) + "<br/>";
+        score -= 1000;
+    }
+    // Form encoding: a raw '+' in the query is a space.
+    EXPECT_EQ(server->get(listPath(GOAL_ATTACK) + "&Name=Al+Bo&Country=Peru&Score=1").status, 200);
+    expected += "Al Bo#Peru#1<br/>";
+    EXPECT_EQ(list(*server, GOAL_ATTACK), expected);
+}
+
+struct BadQuery {
+    std::string query;   // after "/score/TopTenScore.aspx?"
+    std::string reason;  // a part of the one-line answer
+};
+
+TEST_P(BoardTest, RefusesMalformedRequestsAndStoresNothing) {
+    auto server = start();
+    submit(*server, CLASSIC, "Keep", "India", 10);
+    const std::string valid = LIST_QUERY + CLASSIC;
+    const std::string tail = "&Country=Peru&Score=77";
+    auto withName = [&](const std::string& encoded) { return valid + "&Name=" + encoded + tail; };
+    auto withScore = [&](const std::string& score) {
+        return valid + "&Name=Zed&Country=Peru&Score=" + score;
+    };
+    const std::vector<BadQuery> cases = {
+        {LIST_QUERY + "BasketBall_Classic", "game code"},
+        {LIST_QUERY + "Other" + tail + "&Name=Zed", "game code"},
+        {"mode=1&ecount=10&order=desc", "Gamecode"},
+        {"mode=2&ecount=10&order=desc&Gamecode=" + CLASSIC, "mode"},
+        {"mode=1&ecount=5&order=desc&Gamecode=" + CLASSIC, "ecount"},
+        {"mode=1&ecount=10&order=asc&Gamecode=" + CLASSIC, "order"},
+        {"ecount=10&order=desc&Gamecode=" + CLASSIC, "mode"},
+        {valid + "&Foo=1", "Foo"},
+        {valid + "&Gamecode=" + CLASSIC, "more than once"},
+        {valid + "&Name=Zed&Name=Ann" + tail, "more than once"},
+        {valid + "&Name" + tail, "Name"},
+        {withName(""), "Name"},
+        {valid + "&Name=Zed&Country=Peru", "Name, Country and Score"},
+        {valid + "&Name=Zed&Country=&Score=5", "Country"},
+        {withName(escaped(repeated("é", 33))), "longer than 32"},
+        {valid + "&Name=Zed&Country=" + repeated("x", 33) + "&Score=5", "longer than 32"},
+        {withName("a%23b"), "'#'"},
+        {withName("%3Cb%3E"), "'<'"},
+        {withName("a%01b"), "control"},
+        {withName("a%09b"), "control"},
+        {withName("a%7Fb"), "control"},
+        {withName("a%C2%85b"), "control"},
+        {withName("%FF"), "UTF-8"},
+        {withName("%C0%AF"), "UTF-8"},
+        {withName("%ED%A0%80"), "UTF-8"},
+        {withName("%E2%82"), "UTF-8"},
+        {withName("%F4%90%80%80"), "UTF-8"},
+        {withName("a%zzb"), "'%'"},
+        {withName("a%4"), "'%'"},
+        {withName("a%00b"), "%00"},
+        {withScore("0"), "Score"},
+        {withScore("-5"), "Score"},
+        {withScore("1000001"), "Score"},
+        {withScore("12a"), "Score"},
+        {withScore("007"), "Score"},
+        {withScore("1.5"), "Score"},
+        {withScore("+5"), "Score"},
+        {withScore("99999999999999999999999"), "Score"},
+        {withScore("5&junk=abc"), "junk"},
+        {withScore("5&junk=" + repeated("1", 2100)), "longer than 2048"},
+    };
+    for (const auto& bad : cases) {
+        auto answer = server->get(SCORE_PATH + bad.query);
+        EXPECT_EQ(answer.status, 400) << bad.query;
+        EXPECT_NE(answer.body.find(bad.reason), std::string::npos)
+            << bad.query << " answered: " << answer.body;
+        EXPECT_EQ(answer.body.find('\n'), answer.body.size() - 1) << "one line: " << answer.body;
+    }
+    EXPECT_EQ(list(*server, CLASSIC), "Keep#India#10<br/>");
+    EXPECT_EQ(list(*server, TIME_ATTACK), "");
+    EXPECT_EQ(list(*server, GOAL_ATTACK), "");
+}
+
+TEST_P(BoardTest, InstancesOnOneDatabaseShareTheBoards) {
+    auto first = start();
+    auto second = start();
+    submit(*first, CLASSIC, "Ann", "Chile", 300);
+    EXPECT_EQ(submit(*second, CLASSIC, "Bo", "Peru", 400), "Bo#Peru#400#1<br/>");
+    EXPECT_EQ(list(*first, CLASSIC), "Bo#Peru#400<br/>Ann#Chile#300<br/>");
+}
+
+// Ten players submit rising scores as fast as they are answered until the server is killed;
+// after a restart every score that was answered 200 must be on the board. Each player's
+// entry keeps its best score, so its stored score must be at least its last one answered.
+TEST_P(BoardTest, EverySubmissionAnsweredIsKeptThroughAKill) {
+    constexpr int PLAYERS = 10;
+    auto server = start();
+    std::atomic<bool> killed{false};
+    std::atomic<int> answered{0};
+    std::vector<long> lastAnswered(PLAYERS, 0), lastSent(PLAYERS, 0);
+    std::vector<std::thread> players;
+    for (int p = 0; p < PLAYERS; ++p) {
+        players.emplace_back([&, p] {
+            for (long score = 1; score <= 100000 && !killed; ++score) {
+                lastSent[p] = score;
+                auto answer =
+                    httpRequest(server->base() +
+                                submitPath(CLASSIC, "Player" + std::to_string(p), "Peru", score));
+                if (answer.status != 200) break;
+                lastAnswered[p] = score;
+                ++answered;
+            }
+        });
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (answered < 300 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    server->killHard();
+    killed = true;
+    for (auto& player : players) player.join();
+    ASSERT_GE(answered, 300) << "the load never got going";
+
+    auto restarted = start();
+    auto board = list(*restarted, CLASSIC);
+    for (int p = 0; p < PLAYERS; ++p) {
+        auto name = "Player" + std::to_string(p) + "#Peru#";
+        auto at = board.find(name);
+        ASSERT_NE(at, std::string::npos) << name << " is missing from " << board;
+        long stored = std::stol(board.substr(at + name.size()));
+        EXPECT_GE(stored, lastAnswered[p]) << name;
+        EXPECT_LE(stored, lastSent[p]) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BoardTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+// ---------------------------------------------------------------------------------------
+// Everything that does not depend on the backend, on SQLite.
+
+class ServerTest : public ::testing::Test {
+  protected:
+    std::vector<std::string> arguments(std::vector<std::string> extra = {}) {
+        std::vector<std::string> all = {"--db", "sqlite:" + (mFolder.path() / "s.sqlite").string()};
+        all.insert(all.end(), extra.begin(), extra.end());
+        return all;
+    }
+    TempFolder mFolder;
+};
+
+TEST_F(ServerTest, FlagLinksAndImagesByCountryName) {
+    ServerProcess server(arguments());
+    auto link = server.get("/CountryFlag/Getflag.aspx?country=India");
+    EXPECT_EQ(link.status, 200);
+    EXPECT_EQ(link.body, server.base() + "/CountryFlag/Flag/India.png");
+
+    auto india = httpRequest(link.body);
+    EXPECT_EQ(india.status, 200);
+    EXPECT_EQ(india.headers["content-type"], "image/png");
+    EXPECT_EQ(pngSize(india.body), std::make_pair(64, 48));
+
+    // Letter case and '_' for a space do not matter; "name" and "common_name" both count.
+    const std::vector<std::pair<std::string, std::string>> sameFlag = {
+        {"india", "India"},
+        {"INDIA", "India"},
+        {"United_Kingdom", "united%20kingdom"},
+        {"South_Korea", "Korea,_Republic_of"},
+        {"%C3%A5land_islands", "%C3%85LAND_ISLANDS"},
+    };
+    for (const auto& [one, other] : sameFlag) {
+        auto a = server.get("/CountryFlag/Flag/" + one + ".png");
+        auto b = server.get("/CountryFlag/Flag/" + other + ".png");
+        EXPECT_EQ(a.status, 200) << one;
+        EXPECT_EQ(b.status, 200) << other;
+        EXPECT_EQ(a.body, b.body) << one << " and " << other;
+        EXPECT_EQ(server.get("/CountryFlag/Getflag.aspx?country=" + one).status, 200) << one;
+    }
+    EXPECT_NE(server.get("/CountryFlag/Flag/Chile.png").body, india.body);
+    EXPECT_EQ(server.get("/CountryFlag/Getflag.aspx?country=C%C3%B4te_d%27Ivoire").body,
+              server.base() + "/CountryFlag/Flag/C%C3%B4te_d%27Ivoire.png");
+
+    for (const std::string unknown : {"Atlantis", "Ind", "India_"}) {
+        EXPECT_EQ(server.get("/CountryFlag/Getflag.aspx?country=" + unknown).status, 404)
+            << unknown;
+        EXPECT_EQ(server.get("/CountryFlag/Flag/" + unknown + ".png").status, 404) << unknown;
+    }
+    EXPECT_EQ(server.get("/CountryFlag/Getflag.aspx").status, 400);
+    EXPECT_EQ(server.get("/CountryFlag/Getflag.aspx?country=India&x=1").status, 400);
+
+    ServerProcess behindBalancer(arguments({"--public-base", "https://scores.example/"}));
+    EXPECT_EQ(behindBalancer.get("/CountryFlag/Getflag.aspx?country=Chile").body,
+              "https://scores.example/CountryFlag/Flag/Chile.png");
+}
+
+TEST_F(ServerTest, ServesTheShippedPromotionAndAdConfiguration) {
+    ServerProcess server(arguments());
+    const std::string folder = "/quillpond_app_content_v4/promotion/appsdialog/LargeAdsPromo/";
+    auto promo = server.get(folder + "getPromoDetails.xml");
+    ASSERT_EQ(promo.status, 200);
+    EXPECT_EQ(promo.headers["content-type"], "text/xml; charset=utf-8");
+    int apps = 0;
+    for (size_t at = promo.body.find("<app>"); at != std::string::npos;
+         at = promo.body.find("<app>", at + 1)) {
+        auto id = promo.body.substr(at + 5, promo.body.find("</app>", at) - at - 5);
+        auto picture = server.get(folder + id + ".png");
+        EXPECT_EQ(picture.status, 200) << id;
+        EXPECT_EQ(pngSize(picture.body), std::make_pair(400, 344)) << id;
+        ++apps;
+    }
+    EXPECT_GE(apps, 2);
+
+    auto ads = server.get(
+        "/admin/status_files/get_ads_visibility_status.php?urlversion=1&p=com.x.y&v=3&xml=1");
+    ASSERT_EQ(ads.status, 200);
+    for (const char* element :
+         {"<IsCheckUpdate>1</IsCheckUpdate>", "<ShowPerc>11</ShowPerc>", "<IsShowFB>1</IsShowFB>",
+          "<ISDelayFB>1</ISDelayFB>", "<IsShowFBonStart>1</IsShowFBonStart>"}) {
+        EXPECT_NE(ads.body.find(element), std::string::npos) << element;
+    }
+    EXPECT_EQ(ads.body.find("<ShowPerc>"), ads.body.rfind("<ShowPerc>"));
+}
+
+TEST_F(ServerTest, NeverServesAPathOutsideTheContentFolder) {
+    TempFolder outside;
+    auto content = mFolder.path() / "content";
+    std::filesystem::create_directories(content / "sub");
+    std::ofstream(content / "sub" / "inside.txt") << "inside";
+    std::ofstream(content / ".hidden") << "hidden";
+    std::ofstream(outside.path() / "secret.txt") << "secret";
+    std::filesystem::create_symlink(outside.path() / "secret.txt", content / "escape.txt");
+    std::filesystem::create_symlink(outside.path(), content / "away");
+    std::filesystem::create_symlink(content / "sub" / "inside.txt", content / "alias.txt");
+    ServerProcess server(arguments({"--content", content.string()}));
+
+    EXPECT_EQ(server.get("/sub/inside.txt").body, "inside");
+    EXPECT_EQ(server.get("/alias.txt").body, "inside");
+    // From the content folder, "../<outside>/secret.txt" is the secret file.
+    const std::string up = "/" + outside.path().filename().string() + "/secret.txt";
+    const std::vector<std::string> refused = {
+        "/.." + up,
+        "/sub/../.." + up,
+        "/sub/%2e%2e/%2E%2E" + up,
+        "/sub%2f..%2f.." + up,
+        "/escape.txt",
+        "/away/secret.txt",
+        "/.hidden",
+        "/sub/./inside.txt",
+        "/sub//inside.txt",
+        "/sub/",
+        "/sub",
+        "/" + (outside.path() / "secret.txt").string(),
+        "/sub\\..\\..\\secret.txt",
+    };
+    for (const auto& path : refused) {
+        auto answer = server.get(path);
+        EXPECT_TRUE(answer.status == 400 || answer.status == 404) << path << ": " << answer.status;
+        EXPECT_EQ(answer.body.find("secret"), std::string::npos) << path;
+        EXPECT_EQ(answer.body.find("hidden"), std::string::npos) << path;
+    }
+    EXPECT_EQ(server.get("/nothing-here.png").status, 404);
+}
+
+TEST_F(ServerTest, OnlyGetIsServed) {
+    ServerProcess server(arguments());
+    auto submission = server.base() + submitPath(CLASSIC, "Zed", "Peru", 5);
+    for (const std::string method : {"POST", "PUT", "DELETE", "HEAD", "PATCH", "OPTIONS"}) {
+        auto answer = httpRequest(submission, method);
+        EXPECT_EQ(answer.status, 405) << method;
+        EXPECT_EQ(answer.headers["allow"], "GET") << method;
+    }
+    EXPECT_EQ(server.get(listPath(CLASSIC)).body, "");
+    EXPECT_EQ(server.get("/score/Other.aspx").status, 404);
+}
+
+TEST_F(ServerTest, LimitsSubmissionsPerClient) {
+    ServerProcess server(arguments({"--submit-rate", "3"}));
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(server.get(submitPath(CLASSIC, "P" + std::to_string(i), "Peru", i)).status, 200);
+    }
+    auto refused = server.get(submitPath(CLASSIC, "P4", "Peru", 4));
+    EXPECT_EQ(refused.status, 429);
+    ASSERT_TRUE(refused.headers.count("retry-after"));
+    int wait = std::stoi(refused.headers["retry-after"]);
+    EXPECT_GE(wait, 1);
+    EXPECT_LE(wait, 20);  // three a minute: one back every 20 s
+    // Reading the boards is not limited, and the refused score was not stored.
+    EXPECT_EQ(server.get(listPath(CLASSIC)).body, "P3#Peru#3<br/>P2#Peru#2<br/>P1#Peru#1<br/>");
+}
+
+TEST_F(ServerTest, RefusesToStartOnADamagedDatabase) {
+    const std::string garbage = repeated("this is not a database. ", 400);
+    auto path = mFolder.path() / "damaged.sqlite";
+    std::ofstream(path, std::ios::binary) << garbage;
+    auto run = runUntilExit({"--db", "sqlite:" + path.string()}, std::chrono::seconds(30));
+    EXPECT_GT(run.exitCode, 0);
+    EXPECT_NE(run.errorOutput.find(path.string()), std::string::npos) << run.errorOutput;
+    EXPECT_NE(run.errorOutput.find("damaged"), std::string::npos) << run.errorOutput;
+    EXPECT_EQ(readFile(path), garbage) << "the damaged file must be left as it was";
+
+    // A database whose pages were overwritten after its header.
+    auto broken = mFolder.path() / "broken.sqlite";
+    {
+        ServerProcess server({"--db", "sqlite:" + broken.string()});
+        for (int i = 1; i <= 50; ++i) {
+            server.get(submitPath(CLASSIC, repeated("N", 30) + std::to_string(i), "Peru", i));
+        }
+    }
+    std::filesystem::remove(broken.string() + "-wal");
+    std::filesystem::remove(broken.string() + "-shm");
+    auto bytes = readFile(broken);
+    ASSERT_GT(bytes.size(), 8192u);
+    std::fill(bytes.begin() + 4096, bytes.end(), '\x5a');
+    std::ofstream(broken, std::ios::binary | std::ios::trunc) << bytes;
+    run = runUntilExit({"--db", "sqlite:" + broken.string()}, std::chrono::seconds(30));
+    EXPECT_GT(run.exitCode, 0);
+    EXPECT_NE(run.errorOutput.find(broken.string()), std::string::npos) << run.errorOutput;
+    EXPECT_EQ(readFile(broken), bytes);
+}
+
+}  // namespace
+}  // namespace hoops::server::test

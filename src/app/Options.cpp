@@ -22,7 +22,8 @@ std::optional<std::pair<int, int>> parseScreenSize(const std::string& text) {
     const auto x = text.find('x');
     if (x == std::string::npos) return std::nullopt;
     int w = 0, h = 0;
-    if (!wholeNumber(text.substr(0, x), w) || !wholeNumber(text.substr(x + 1), h)) return std::nullopt;
+    if (!wholeNumber(text.substr(0, x), w) || !wholeNumber(text.substr(x + 1), h))
+        return std::nullopt;
     if (w < 1 || h < 1 || w > 16384 || h > 16384) return std::nullopt;
     return std::pair{w, h};
 }
@@ -39,7 +40,8 @@ std::optional<std::pair<std::string, eng::PrefValue>> parsePref(const std::strin
 
 std::filesystem::path dataDirectory(const LaunchOptions& options) {
     if (options.dataDir) return *options.dataDir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "hoops";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "hoops";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "hoops";
     return std::filesystem::current_path() / ".hoops-data";
@@ -68,12 +70,15 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     } catch (const CLI::CallForHelp&) {
         return {std::nullopt, 0, cli.help()};
     } catch (const CLI::ParseError& e) {
-        return {std::nullopt, 2, std::string("hoops: ") + e.what() + "\n(run hoops --help for the options)"};
+        return {std::nullopt, 2,
+                std::string("hoops: ") + e.what() + "\n(run hoops --help for the options)"};
     }
     auto fail = [](std::string m) { return ParseResult{std::nullopt, 2, "hoops: " + m}; };
     if (!screen.empty()) {
         auto size = parseScreenSize(screen);
-        if (!size) return fail("--screen '" + screen + "' must be WIDTHxHEIGHT with each from 1 to 16384, e.g. 480x800");
+        if (!size)
+            return fail("--screen '" + screen +
+                        "' must be WIDTHxHEIGHT with each from 1 to 16384, e.g. 480x800");
         o.screenWidth = size->first;
         o.screenHeight = size->second;
     }
@@ -93,7 +98,8 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     if (!settings.empty()) o.settings = settings;
     if (!assets.empty()) o.assets = assets;
     if (o.input && !o.headless) return fail("--input needs --headless");
-    if (o.screenshot && !o.until) return fail("--screenshot needs --until, the time of the frame to keep");
+    if (o.screenshot && !o.until)
+        return fail("--screenshot needs --until, the time of the frame to keep");
     return {o, 0, ""};
 }
 

@@ -44,8 +44,10 @@ int run(const app::LaunchOptions& o) {
         }
     }
     for (const auto& [key, value] : o.prefs) {
-        if (const auto* i = std::get_if<std::int32_t>(&value)) engine.prefs().setInt(key, *i);
-        else engine.prefs().setString(key, std::get<std::string>(value));
+        if (const auto* i = std::get_if<std::int32_t>(&value))
+            engine.prefs().setInt(key, *i);
+        else
+            engine.prefs().setString(key, std::get<std::string>(value));
     }
     scenes::registerScenes(engine);
 
@@ -53,7 +55,8 @@ int run(const app::LaunchOptions& o) {
     if (!engine.hasScene(first)) {
         std::string known;
         for (const auto& n : engine.sceneNames()) known += (known.empty() ? "" : ", ") + n;
-        std::fprintf(stderr, "hoops: --start-scene '%s' is not a scene (scenes: %s)\n", first.c_str(), known.c_str());
+        std::fprintf(stderr, "hoops: --start-scene '%s' is not a scene (scenes: %s)\n",
+                     first.c_str(), known.c_str());
         return eng::kExitBadInput;
     }
     if (!o.headless) {

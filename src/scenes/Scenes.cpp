@@ -4,6 +4,8 @@
 
 namespace scenes {
 
-void registerScenes(eng::Engine& engine) { engine.registerScene("TestScene", buildTestScene); }
+void registerScenes(eng::Engine& engine) {
+    engine.registerScene("TestScene", buildTestScene);
+}
 
 }  // namespace scenes

@@ -13,13 +13,13 @@ using eng::GameObject;
 
 // Counts loads of the test scene; kept across loads, so the count survives a reload.
 class LoadCounter : public eng::Component {
-public:
+  public:
     int loads = 0;
 };
 
 // A square in the middle of the screen that counts taps: a touch that begins and ends in it.
 class TapSquare : public eng::Component, public eng::ClickTarget {
-public:
+  public:
     std::optional<glm::vec4> screenRect() const override {
         const Engine& e = Engine::instance();
         const float w = e.screenWidth() / 4.0f, h = e.screenHeight() / 8.0f;
@@ -32,12 +32,13 @@ public:
             if (t.phase == eng::TouchPhase::Began) pressed_ = inside;
             if (t.phase == eng::TouchPhase::Ended && pressed_ && inside) {
                 pressed_ = false;
-                Engine::instance().prefs().setInt("test_taps", Engine::instance().prefs().getInt("test_taps", 0) + 1);
+                Engine::instance().prefs().setInt(
+                    "test_taps", Engine::instance().prefs().getInt("test_taps", 0) + 1);
             }
         }
     }
 
-private:
+  private:
     bool contains(glm::vec2 p) const {
         const glm::vec4 r = *screenRect();
         return p.x >= r.x && p.x <= r.x + r.z && p.y >= r.y && p.y <= r.y + r.w;
@@ -48,7 +49,7 @@ private:
 // Shows the marker while a finger is down, reloads the scene on the back key, and after one
 // second of scene time stores that its routine ran.
 class TestDriver : public eng::Component {
-public:
+  public:
     eng::Ref<GameObject> marker;
     int touchesSeen = 0;
 
@@ -66,7 +67,7 @@ public:
         if (e.input().backPressed()) e.loadScene("TestScene");
     }
 
-private:
+  private:
     eng::Routine markAfterOneSecond() {
         co_await eng::WaitSeconds{1.0};
         Engine::instance().prefs().setInt("test_routine", 1);
@@ -95,8 +96,10 @@ void buildTestScene(Engine& engine) {
     engine.trace().clearStateWriters();
     engine.trace().addStateWriter([&engine](eng::Json& j) {
         j["scene"] = engine.sceneName();
-        if (GameObject* k = engine.find("Keeper")) j["loads"] = k->getComponent<LoadCounter>()->loads;
-        if (GameObject* dr = engine.find("Driver")) j["touches"] = dr->getComponent<TestDriver>()->touchesSeen;
+        if (GameObject* k = engine.find("Keeper"))
+            j["loads"] = k->getComponent<LoadCounter>()->loads;
+        if (GameObject* dr = engine.find("Driver"))
+            j["touches"] = dr->getComponent<TestDriver>()->touchesSeen;
     });
 }
 

@@ -1,3 +1,8 @@
 target_sources(hoops_tests PRIVATE
+  engine/EventRoutineTest.cpp
+  engine/HttpTest.cpp
+  engine/InputTest.cpp
+  engine/PrefsTest.cpp
+  engine/RunnerTest.cpp
   engine/SceneTest.cpp
 )

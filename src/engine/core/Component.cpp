@@ -12,7 +12,9 @@
 
 namespace eng {
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -24,9 +26,13 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->destroyPending();
 }
 
-void Component::startRoutine(Routine routine) { Engine::instance().routines().start(handle_, std::move(routine)); }
+void Component::startRoutine(Routine routine) {
+    Engine::instance().routines().start(handle_, std::move(routine));
+}
 
-void Component::stopAllRoutines() { Engine::instance().routines().stopFor(handle_); }
+void Component::stopAllRoutines() {
+    Engine::instance().routines().stopFor(handle_);
+}
 
 std::string_view Component::typeName() const {
     static std::map<std::type_index, std::string> names;
@@ -37,7 +43,8 @@ std::string_view Component::typeName() const {
         char* demangled = abi::__cxa_demangle(info.name(), nullptr, nullptr, &status);
         std::string name = status == 0 && demangled ? demangled : info.name();
         std::free(demangled);
-        if (auto colon = name.rfind("::"); colon != std::string::npos) name = name.substr(colon + 2);
+        if (auto colon = name.rfind("::"); colon != std::string::npos)
+            name = name.substr(colon + 2);
         it = names.emplace(info, std::move(name)).first;
     }
     return it->second;

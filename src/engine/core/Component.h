@@ -13,7 +13,7 @@ class Transform;
 class Routine;
 
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -53,10 +53,10 @@ public:
     // A short type name for messages and lookups that fail ("BallMovement").
     std::string_view typeName() const;
 
-protected:
+  protected:
     Component() = default;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     GameObject* owner_ = nullptr;

@@ -13,14 +13,18 @@ namespace {
 Engine* gEngine = nullptr;
 }
 
-void* resolveHandle(Handle h) { return gEngine ? gEngine->handles().get(h) : nullptr; }
+void* resolveHandle(Handle h) {
+    return gEngine ? gEngine->handles().get(h) : nullptr;
+}
 
 Engine& Engine::instance() {
     if (!gEngine) throw std::logic_error("no engine is running");
     return *gEngine;
 }
 
-Engine* Engine::tryInstance() { return gEngine; }
+Engine* Engine::tryInstance() {
+    return gEngine;
+}
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
@@ -29,7 +33,9 @@ Engine::Engine(EngineConfig config)
       resources_(config_.assetsRoot.empty() ? Resources::defaultRoot() : config_.assetsRoot) {
     if (gEngine) throw std::logic_error("only one engine can run at a time");
     gEngine = this;
-    setPrefs(config_.dataDir.empty() ? Prefs::inMemory() : Prefs::open(config_.dataDir / "prefs.sqlite", &prefsMessage_));
+    setPrefs(config_.dataDir.empty()
+                 ? Prefs::inMemory()
+                 : Prefs::open(config_.dataDir / "prefs.sqlite", &prefsMessage_));
     HttpLimits limits;
     limits.connectTimeoutMs = static_cast<long>(config_.settings.getInt("http_connect_timeout_ms"));
     limits.totalTimeoutMs = static_cast<long>(config_.settings.getInt("http_total_timeout_ms"));
@@ -68,7 +74,9 @@ void Engine::setScreenSize(int w, int h) {
     screenHeight_ = std::max(1, h);
 }
 
-void Engine::registerScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+void Engine::registerScene(const std::string& name, SceneBuilder builder) {
+    scenes_[name] = std::move(builder);
+}
 
 std::vector<std::string> Engine::sceneNames() const {
     std::vector<std::string> names;
@@ -153,7 +161,8 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> found;
     for (const auto& o : objects_)
-        if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag_ == tag) found.push_back(o.get());
+        if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag_ == tag)
+            found.push_back(o.get());
     return found;
 }
 
@@ -183,7 +192,8 @@ void Engine::awakePending() {
     awakeQueue_.clear();
     for (Handle h : queue) {
         auto* c = static_cast<Component*>(handles_.get(h));
-        if (!c || c->awoken_ || !c->owner_->activeInHierarchy_ || c->owner_->destroyPending_) continue;
+        if (!c || c->awoken_ || !c->owner_->activeInHierarchy_ || c->owner_->destroyPending_)
+            continue;
         c->awoken_ = true;
         c->awake();
         if (c->enabled_ && c->owner_->activeInHierarchy_) c->onEnable();
@@ -215,8 +225,10 @@ void Engine::objectDeactivated(GameObject& o) {
 
 void Engine::componentEnabledChanged(Component& c) {
     if (!c.awoken_ || !c.owner_->activeInHierarchy_) return;
-    if (c.enabled_) c.onEnable();
-    else c.onDisable();
+    if (c.enabled_)
+        c.onEnable();
+    else
+        c.onDisable();
 }
 
 void Engine::runStarts() {
@@ -317,7 +329,8 @@ void Engine::removeDestroyed() {
             }
         }
         std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
-        std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyPending_; });
+        std::erase_if(objects_,
+                      [](const std::unique_ptr<GameObject>& o) { return o->destroyPending_; });
     }
 }
 
@@ -351,9 +364,12 @@ void Engine::quit() {
 }
 
 void Engine::addSystem(System* system) {
-    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end())
+        systems_.push_back(system);
 }
 
-void Engine::removeSystem(System* system) { std::erase(systems_, system); }
+void Engine::removeSystem(System* system) {
+    std::erase(systems_, system);
+}
 
 }  // namespace eng

@@ -43,7 +43,7 @@ struct Template {
 // A part of the engine that runs beside the components: physics steps in the fixed step,
 // the renderer draws after the frame's logic.
 class System {
-public:
+  public:
     virtual ~System() = default;
     // After every component's fixedUpdate: advance the simulation by dt.
     virtual void fixedStep(double /*dt*/) {}
@@ -61,7 +61,7 @@ public:
 // A UI element the headless runner's "click" can tap: its rectangle in screen pixels with the
 // origin at the bottom-left (x, y, width, height), or none while it cannot be tapped.
 class ClickTarget {
-public:
+  public:
     virtual ~ClickTarget() = default;
     virtual std::optional<glm::vec4> screenRect() const = 0;
 };
@@ -77,7 +77,7 @@ struct EngineConfig {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -162,8 +162,10 @@ public:
     }
     template <class T>
     void setService(T* s) {
-        if (s) services_[std::type_index(typeid(T))] = s;
-        else services_.erase(std::type_index(typeid(T)));
+        if (s)
+            services_[std::type_index(typeid(T))] = s;
+        else
+            services_.erase(std::type_index(typeid(T)));
     }
 
     // Internal bookkeeping used by GameObject and Component.
@@ -173,7 +175,7 @@ public:
     void componentEnabledChanged(Component& c);
     bool building() const { return buildDepth_ > 0; }
 
-private:
+  private:
     void runStarts();
     void removeDestroyed();
     void removeObject(GameObject& o);

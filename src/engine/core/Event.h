@@ -40,7 +40,7 @@ struct ReceiverKey {
 
 template <class... Args>
 class Event {
-public:
+  public:
     // A member function of an object. When the object is a component, the receiver is
     // skipped once that component has been destroyed.
     template <class T>
@@ -62,9 +62,11 @@ public:
 
     // A function under a name; `owner`, when given, is a component whose destruction mutes it.
     void add(std::string name, std::function<void(Args...)> fn, const Component* owner = nullptr) {
-        receivers_.push_back({ReceiverKey::named(std::move(name)), std::move(fn), owner ? owner->handle() : Handle{}});
+        receivers_.push_back({ReceiverKey::named(std::move(name)), std::move(fn),
+                              owner ? owner->handle() : Handle{}});
     }
-    void addUnique(std::string name, std::function<void(Args...)> fn, const Component* owner = nullptr) {
+    void addUnique(std::string name, std::function<void(Args...)> fn,
+                   const Component* owner = nullptr) {
         if (!contains(ReceiverKey::named(name))) add(std::move(name), std::move(fn), owner);
     }
     void remove(const std::string& name) { removeKey(ReceiverKey::named(name)); }
@@ -84,7 +86,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Receiver {
         ReceiverKey key;
         std::function<void(Args...)> fn;
@@ -95,7 +97,8 @@ private:
     static Receiver make(T* object, void (T::*member)(Args...)) {
         Handle owner;
         if constexpr (std::is_base_of_v<Component, T>) owner = object->handle();
-        return {ReceiverKey::of(object, member), [object, member](Args... a) { (object->*member)(a...); }, owner};
+        return {ReceiverKey::of(object, member),
+                [object, member](Args... a) { (object->*member)(a...); }, owner};
     }
     bool contains(const ReceiverKey& key) const {
         for (const Receiver& r : receivers_)

@@ -11,7 +11,9 @@ GameObject::GameObject(Engine& engine, std::string name)
     handle_ = engine_.handles().add(this);
 }
 
-GameObject::~GameObject() { engine_.handles().remove(handle_); }
+GameObject::~GameObject() {
+    engine_.handles().remove(handle_);
+}
 
 void GameObject::attach(std::unique_ptr<Component> component) {
     Component& c = *component;
@@ -33,8 +35,10 @@ void GameObject::refreshActive(bool parentActive) {
     const bool now = parentActive && activeSelf_;
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
-        if (now) engine_.objectActivated(*this);
-        else engine_.objectDeactivated(*this);
+        if (now)
+            engine_.objectActivated(*this);
+        else
+            engine_.objectDeactivated(*this);
     }
     // Copy: a component's onEnable may add children.
     const std::vector<GameObject*> kids = children_;

@@ -18,7 +18,7 @@ namespace eng {
 class Engine;
 
 class GameObject {
-public:
+  public:
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
@@ -84,7 +84,7 @@ public:
     // the engine's passes and by find.
     bool destroyPending() const { return destroyPending_; }
 
-private:
+  private:
     friend class Engine;
     GameObject(Engine& engine, std::string name);
     void attach(std::unique_ptr<Component> component);

@@ -17,7 +17,7 @@ struct Handle {
 // Slot table behind the handles. Removing a target bumps its slot's generation, which
 // invalidates every handle to it at once.
 class HandleTable {
-public:
+  public:
     HandleTable() { slots_.push_back({}); }
     Handle add(void* target);
     void remove(Handle h);
@@ -27,7 +27,7 @@ public:
         return s.generation == h.generation ? s.target : nullptr;
     }
 
-private:
+  private:
     struct Slot {
         void* target = nullptr;
         std::uint32_t generation = 0;

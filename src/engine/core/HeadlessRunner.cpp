@@ -14,16 +14,24 @@ constexpr double kTimeEpsilon = 1e-6;
 
 bool ScriptPlayer::feed(Engine& engine, double now, std::string& error) {
     Input& input = engine.input();
-    for (const PendingUp& up : pendingUps_) input.injectTouch(up.finger, TouchPhase::Ended, {up.x, up.y});
+    for (const PendingUp& up : pendingUps_)
+        input.injectTouch(up.finger, TouchPhase::Ended, {up.x, up.y});
     pendingUps_.clear();
     while (next_ < script_.events.size() && script_.events[next_].time <= now + kTimeEpsilon) {
         const ScriptEvent& e = script_.events[next_++];
         switch (e.kind) {
-            case ScriptEvent::Kind::Touch: input.injectTouch(e.finger, e.phase, {e.x, e.y}); break;
-            case ScriptEvent::Kind::Back: input.injectBack(); break;
-            case ScriptEvent::Kind::Quit: quit_ = true; return true;
+            case ScriptEvent::Kind::Touch:
+                input.injectTouch(e.finger, e.phase, {e.x, e.y});
+                break;
+            case ScriptEvent::Kind::Back:
+                input.injectBack();
+                break;
+            case ScriptEvent::Kind::Quit:
+                quit_ = true;
+                return true;
             case ScriptEvent::Kind::Click: {
-                const std::string where = script_.file + ":" + std::to_string(e.line) + ": click '" + e.name + "': ";
+                const std::string where =
+                    script_.file + ":" + std::to_string(e.line) + ": click '" + e.name + "': ";
                 GameObject* target = engine.findPath(e.name);
                 if (!target) {
                     error = where + "no active element of that name";

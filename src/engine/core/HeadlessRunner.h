@@ -19,7 +19,7 @@ struct RunLimits {
 };
 
 class ScriptPlayer {
-public:
+  public:
     explicit ScriptPlayer(InputScript script) : script_(std::move(script)) {}
     // Feeds every event due by `now` into the engine's input. Answers false and sets `error`
     // when a step cannot be done (a click on a missing or hidden element).
@@ -27,7 +27,7 @@ public:
     bool quitSeen() const { return quit_; }
     bool finished() const { return next_ >= script_.events.size() && pendingUps_.empty(); }
 
-private:
+  private:
     struct PendingUp {
         int finger;
         float x, y;

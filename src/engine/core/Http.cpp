@@ -21,7 +21,8 @@ void globalInit() {
 
 bool allowedScheme(const std::string& url) {
     std::string lower = url.substr(0, 8);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
 
@@ -52,7 +53,8 @@ std::size_t HttpClient::onData(char* data, std::size_t size, std::size_t n, void
     return len;
 }
 
-std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url, std::function<void(HttpRequest&)> onDone,
+std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url,
+                                             std::function<void(HttpRequest&)> onDone,
                                              Handle owner) {
     auto r = std::make_shared<HttpRequest>();
     r->url_ = url;
@@ -93,8 +95,10 @@ void HttpClient::finish(const std::shared_ptr<HttpRequest>& r) {
     r->done_ = true;
     if (trace_) {
         Json fields = {{"url", r->url_}};
-        if (r->error_.empty()) fields["status"] = r->status_;
-        else fields["error"] = r->error_;
+        if (r->error_.empty())
+            fields["status"] = r->status_;
+        else
+            fields["error"] = r->error_;
         trace_->write(clock_ ? clock_() : 0.0, "http", fields);
     }
     if (r->hasOwner_ && !resolveHandle(r->owner_)) return;
@@ -119,7 +123,8 @@ void HttpClient::poll() {
         if (msg->msg != CURLMSG_DONE) continue;
         CURL* e = msg->easy_handle;
         const CURLcode code = msg->data.result;
-        auto it = std::find_if(active_.begin(), active_.end(), [e](const auto& r) { return r->easy_ == e; });
+        auto it = std::find_if(active_.begin(), active_.end(),
+                               [e](const auto& r) { return r->easy_ == e; });
         if (it == active_.end()) continue;
         std::shared_ptr<HttpRequest> r = *it;
         active_.erase(it);
@@ -127,7 +132,8 @@ void HttpClient::poll() {
         if (r->tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
             r->error_ = "answer larger than " + std::to_string(r->maxBytes_) + " bytes";
         } else if (code != CURLE_OK) {
-            r->error_ = r->errbuf_[0] ? std::string(r->errbuf_) : std::string(curl_easy_strerror(code));
+            r->error_ =
+                r->errbuf_[0] ? std::string(r->errbuf_) : std::string(curl_easy_strerror(code));
         } else if (r->status_ < 200 || r->status_ >= 300) {
             r->error_ = "HTTP " + std::to_string(r->status_);
         }

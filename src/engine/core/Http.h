@@ -19,7 +19,7 @@ namespace eng {
 class Trace;
 
 class HttpRequest {
-public:
+  public:
     const std::string& url() const { return url_; }
     bool done() const { return done_; }
     // Finished without an error and with a 2xx status.
@@ -31,7 +31,7 @@ public:
     const std::string& body() const { return body_; }
     std::vector<std::uint8_t> bytes() const { return {body_.begin(), body_.end()}; }
 
-private:
+  private:
     friend class HttpClient;
     std::string url_;
     bool done_ = false;
@@ -55,7 +55,7 @@ struct HttpLimits {
 };
 
 class HttpClient {
-public:
+  public:
     explicit HttpClient(HttpLimits limits = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -64,7 +64,8 @@ public:
     // Starts a GET. `onDone` runs from poll() when the request ends, unless `owner` (a
     // component's handle) is gone by then: a request whose owner left calls nobody and is
     // dropped. A URL that is not http or https fails at once (the request is done).
-    std::shared_ptr<HttpRequest> get(const std::string& url, std::function<void(HttpRequest&)> onDone = {},
+    std::shared_ptr<HttpRequest> get(const std::string& url,
+                                     std::function<void(HttpRequest&)> onDone = {},
                                      Handle owner = {});
     // Advances every transfer without blocking and delivers those that ended.
     void poll();
@@ -78,7 +79,7 @@ public:
     }
     const HttpLimits& limits() const { return limits_; }
 
-private:
+  private:
     void finish(const std::shared_ptr<HttpRequest>& r);
     static std::size_t onData(char* data, std::size_t size, std::size_t n, void* user);
 

@@ -7,11 +7,16 @@ namespace eng {
 
 const char* touchPhaseName(TouchPhase p) {
     switch (p) {
-        case TouchPhase::Began: return "began";
-        case TouchPhase::Moved: return "moved";
-        case TouchPhase::Stationary: return "stationary";
-        case TouchPhase::Ended: return "ended";
-        case TouchPhase::Cancelled: return "cancelled";
+        case TouchPhase::Began:
+            return "began";
+        case TouchPhase::Moved:
+            return "moved";
+        case TouchPhase::Stationary:
+            return "stationary";
+        case TouchPhase::Ended:
+            return "ended";
+        case TouchPhase::Cancelled:
+            return "cancelled";
     }
     return "?";
 }
@@ -35,8 +40,10 @@ void Input::beginFrame() {
                                [&](const Touch& t) { return t.fingerId == e.fingerId; });
         if (busy) {
             // Consecutive moves coalesce into one; anything else keeps its own frame.
-            if (it != touches_.end() && it->phase == TouchPhase::Moved && e.phase == TouchPhase::Moved &&
-                std::none_of(later.begin(), later.end(), [&](const Pending& p) { return p.fingerId == e.fingerId; })) {
+            if (it != touches_.end() && it->phase == TouchPhase::Moved &&
+                e.phase == TouchPhase::Moved &&
+                std::none_of(later.begin(), later.end(),
+                             [&](const Pending& p) { return p.fingerId == e.fingerId; })) {
                 it->position = e.position;
             } else {
                 later.push_back(e);

@@ -21,7 +21,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     // Touches of the current frame, in the order their fingers went down.
     const std::vector<Touch>& touches() const { return touches_; }
     int touchCount() const { return static_cast<int>(touches_.size()); }
@@ -44,7 +44,7 @@ public:
     // ended between two frames) waits for the next frame, so no phase is ever lost.
     void beginFrame();
 
-private:
+  private:
     struct Pending {
         int fingerId;
         TouchPhase phase;

@@ -26,15 +26,16 @@ bool parseNumber(const std::string& s, T& out) {
 }
 
 std::optional<TouchPhase> phaseOf(const std::string& w) {
-    for (TouchPhase p : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary, TouchPhase::Ended,
-                         TouchPhase::Cancelled})
+    for (TouchPhase p : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary,
+                         TouchPhase::Ended, TouchPhase::Cancelled})
         if (w == touchPhaseName(p)) return p;
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<InputScript> InputScript::parse(const std::string& text, const std::string& fileName, std::string& error) {
+std::optional<InputScript> InputScript::parse(const std::string& text, const std::string& fileName,
+                                              std::string& error) {
     InputScript script;
     script.file = fileName;
     std::istringstream in(text);
@@ -53,15 +54,19 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
         e.line = lineNo;
         if (!parseNumber(w[0], e.time) || !std::isfinite(e.time) || e.time < 0)
             return fail("expected a time in seconds (a number of at least 0), got '" + w[0] + "'");
-        if (w.size() < 2) return fail("a time needs an event after it (touch, back, click or quit)");
+        if (w.size() < 2)
+            return fail("a time needs an event after it (touch, back, click or quit)");
         const std::string& kind = w[1];
         if (kind == "touch") {
             if (w.size() < 5 || w.size() > 6) return fail("expected 'T touch PHASE X Y [FINGER]'");
             auto phase = phaseOf(w[2]);
-            if (!phase) return fail("unknown touch phase '" + w[2] + "' (began, moved, stationary, ended or cancelled)");
+            if (!phase)
+                return fail("unknown touch phase '" + w[2] +
+                            "' (began, moved, stationary, ended or cancelled)");
             e.kind = ScriptEvent::Kind::Touch;
             e.phase = *phase;
-            if (!parseNumber(w[3], e.x) || !parseNumber(w[4], e.y) || !std::isfinite(e.x) || !std::isfinite(e.y))
+            if (!parseNumber(w[3], e.x) || !parseNumber(w[4], e.y) || !std::isfinite(e.x) ||
+                !std::isfinite(e.y))
                 return fail("touch position must be two numbers, got '" + w[3] + " " + w[4] + "'");
             if (w.size() == 6 && (!parseNumber(w[5], e.finger) || e.finger < 0))
                 return fail("finger must be a whole number of at least 0, got '" + w[5] + "'");
@@ -82,7 +87,8 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
     return script;
 }
 
-std::optional<InputScript> InputScript::load(const std::filesystem::path& file, std::string& error) {
+std::optional<InputScript> InputScript::load(const std::filesystem::path& file,
+                                             std::string& error) {
     auto text = readFile(file);
     if (!text) {
         error = file.string() + ": cannot be read";

@@ -31,7 +31,8 @@ struct InputScript {
     std::vector<ScriptEvent> events;  // sorted by time; equal times keep their order
 
     // On a bad line answers none and sets `error` to "FILE:LINE: what is wrong".
-    static std::optional<InputScript> parse(const std::string& text, const std::string& fileName, std::string& error);
+    static std::optional<InputScript> parse(const std::string& text, const std::string& fileName,
+                                            std::string& error);
     static std::optional<InputScript> load(const std::filesystem::path& file, std::string& error);
 };
 

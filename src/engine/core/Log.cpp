@@ -22,6 +22,8 @@ bool logOnce(const std::string& key, std::string_view message) {
     return true;
 }
 
-void setLogQuiet(bool quiet) { gQuiet = quiet; }
+void setLogQuiet(bool quiet) {
+    gQuiet = quiet;
+}
 
 }  // namespace eng

@@ -49,23 +49,28 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& file, std::string* message) {
             std::error_code ignore;
             if (fs::exists(side, ignore)) fs::rename(side, sideAside, ignore);
         }
-        note = "preferences file " + file.string() + " could not be read (" + error + "); it was moved to " +
-               aside.string() + " and the game starts with default settings";
+        note = "preferences file " + file.string() + " could not be read (" + error +
+               "); it was moved to " + aside.string() +
+               " and the game starts with default settings";
         std::string again;
         if (!p->openDb(file, again)) {
             p->closeDb();
-            note += "; a new file could not be created either (" + again + "), so settings last for this run only";
+            note += "; a new file could not be created either (" + again +
+                    "), so settings last for this run only";
         }
     } else {
         note = "preferences file " + file.string() + " could not be read (" + error +
-               ") nor moved aside (" + ec.message() + "); it is left untouched and settings last for this run only";
+               ") nor moved aside (" + ec.message() +
+               "); it is left untouched and settings last for this run only";
     }
     logWarn("{}", note);
     if (message) *message = note;
     return p;
 }
 
-Prefs::~Prefs() { closeDb(); }
+Prefs::~Prefs() {
+    closeDb();
+}
 
 void Prefs::closeDb() {
     if (upsert_) sqlite3_finalize(upsert_);
@@ -93,7 +98,8 @@ bool Prefs::openDb(const fs::path& file, std::string& error) {
         error = "it is not a regular file";
         return false;
     }
-    const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         error = sqliteError(db_, rc);
         return false;
@@ -101,21 +107,24 @@ bool Prefs::openDb(const fs::path& file, std::string& error) {
     sqlite3_busy_timeout(db_, 2000);
     // WAL with synchronous=FULL: a commit is on disk when it returns, and a crash mid-write
     // leaves the last committed state.
-    if (!exec("PRAGMA journal_mode=WAL", error) || !exec("PRAGMA synchronous=FULL", error)) return false;
+    if (!exec("PRAGMA journal_mode=WAL", error) || !exec("PRAGMA synchronous=FULL", error))
+        return false;
     sqlite3_stmt* check = nullptr;
     if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
         error = sqliteError(db_, 0);
         return false;
     }
     const int step = sqlite3_step(check);
-    const std::string verdict =
-        step == SQLITE_ROW && sqlite3_column_text(check, 0) ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";
+    const std::string verdict = step == SQLITE_ROW && sqlite3_column_text(check, 0)
+                                    ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0))
+                                    : "";
     sqlite3_finalize(check);
     if (verdict != "ok") {
         error = verdict.empty() ? sqliteError(db_, step) : "integrity check: " + verdict;
         return false;
     }
-    if (!exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID",
+    if (!exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
+              "WITHOUT ROWID",
               error))
         return false;
 
@@ -145,7 +154,8 @@ bool Prefs::openDb(const fs::path& file, std::string& error) {
                            "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                            -1, &upsert_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &erase_, nullptr) != SQLITE_OK) {
+        sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &erase_, nullptr) !=
+            SQLITE_OK) {
         error = sqliteError(db_, 0);
         return false;
     }
@@ -174,7 +184,8 @@ std::optional<PrefValue> Prefs::get(const std::string& key) const {
     return it->second;
 }
 
-bool Prefs::bindAndStep(sqlite3_stmt* stmt, const std::string& key, const PrefValue* value, std::string& error) {
+bool Prefs::bindAndStep(sqlite3_stmt* stmt, const std::string& key, const PrefValue* value,
+                        std::string& error) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
@@ -207,9 +218,13 @@ bool Prefs::write(const std::string& key, const PrefValue& value) {
     return ok;
 }
 
-bool Prefs::setInt(const std::string& key, std::int32_t value) { return write(key, value); }
+bool Prefs::setInt(const std::string& key, std::int32_t value) {
+    return write(key, value);
+}
 
-bool Prefs::setString(const std::string& key, const std::string& value) { return write(key, value); }
+bool Prefs::setString(const std::string& key, const std::string& value) {
+    return write(key, value);
+}
 
 bool Prefs::deleteKey(const std::string& key) {
     values_.erase(key);

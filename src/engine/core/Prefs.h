@@ -21,11 +21,12 @@ namespace eng {
 using PrefValue = std::variant<std::int32_t, std::string>;
 
 class Prefs {
-public:
+  public:
     // Opens (or creates) the file. A file that is not a readable preferences database is
     // moved aside as "<name>.corrupt-<unix time>" and a fresh one is started; the message
     // says so. When even that fails the values live in memory for this run only.
-    static std::unique_ptr<Prefs> open(const std::filesystem::path& file, std::string* message = nullptr);
+    static std::unique_ptr<Prefs> open(const std::filesystem::path& file,
+                                       std::string* message = nullptr);
     // Preferences that are never written to disk (tests, benchmarks).
     static std::unique_ptr<Prefs> inMemory();
     ~Prefs();
@@ -50,11 +51,12 @@ public:
     // Called after every write with the key and the new value (none for a delete).
     std::function<void(const std::string&, const std::optional<PrefValue>&)> onWrite;
 
-private:
+  private:
     Prefs() = default;
     bool openDb(const std::filesystem::path& file, std::string& error);
     bool write(const std::string& key, const PrefValue& value);
-    bool bindAndStep(sqlite3_stmt* stmt, const std::string& key, const PrefValue* value, std::string& error);
+    bool bindAndStep(sqlite3_stmt* stmt, const std::string& key, const PrefValue* value,
+                     std::string& error);
     bool exec(const char* sql, std::string& error);
     void closeDb();
 

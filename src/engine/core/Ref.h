@@ -14,9 +14,11 @@ template <class T>
 class Ref {
     static_assert(std::is_base_of_v<Component, T> || std::is_same_v<GameObject, T>);
 
-public:
+  public:
     Ref() = default;
-    Ref(T* target) { reset(target); }  // NOLINT: a raw pointer converts implicitly, as in `ref = obj`
+    Ref(T* target) {
+        reset(target);
+    }  // NOLINT: a raw pointer converts implicitly, as in `ref = obj`
     Ref& operator=(T* target) {
         reset(target);
         return *this;
@@ -44,7 +46,7 @@ public:
     // An unset reference and a reference to a destroyed target are both "unset".
     bool isSet() const { return get() != nullptr; }
 
-private:
+  private:
     Handle handle_;
     T* ptr_ = nullptr;
 };

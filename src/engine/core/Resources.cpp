@@ -1,9 +1,9 @@
 #include "engine/core/Resources.h"
 
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <system_error>
-#include <unistd.h>
 
 #include "engine/core/Log.h"
 
@@ -28,15 +28,19 @@ fs::path Resources::defaultRoot() {
 }
 
 bool Resources::isSafePath(std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.find('\0') != std::string_view::npos) return false;
+    if (path.empty() || path.front() == '/' || path.find('\0') != std::string_view::npos)
+        return false;
     for (const auto& part : fs::path(path))
         if (part == "..") return false;
     return true;
 }
 
-std::optional<fs::path> Resources::locate(std::string_view path, std::initializer_list<const char*> extensions) const {
+std::optional<fs::path> Resources::locate(std::string_view path,
+                                          std::initializer_list<const char*> extensions) const {
     if (!isSafePath(path)) {
-        logOnce("resource-unsafe:" + std::string(path), "resource path '" + std::string(path) + "' is refused: it leaves the resource folder");
+        logOnce(
+            "resource-unsafe:" + std::string(path),
+            "resource path '" + std::string(path) + "' is refused: it leaves the resource folder");
         return std::nullopt;
     }
     std::error_code ec;
@@ -61,8 +65,8 @@ std::optional<std::string> Resources::text(std::string_view path) const {
     return readFile(*file);
 }
 
-std::optional<std::vector<std::uint8_t>> Resources::bytes(std::string_view path,
-                                                          std::initializer_list<const char*> extensions) const {
+std::optional<std::vector<std::uint8_t>> Resources::bytes(
+    std::string_view path, std::initializer_list<const char*> extensions) const {
     auto file = locate(path, extensions);
     if (!file) return std::nullopt;
     auto data = readFile(*file);

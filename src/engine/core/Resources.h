@@ -12,7 +12,7 @@
 namespace eng {
 
 class Resources {
-public:
+  public:
     explicit Resources(std::filesystem::path root) : root_(std::move(root)) {}
 
     // The root used when none is given: "assets" next to the executable, else the installed
@@ -23,14 +23,17 @@ public:
 
     // The file for a resource path, trying the extensions in order. A missing resource
     // answers none and is logged once; a path that climbs out of the root is refused.
-    std::optional<std::filesystem::path> locate(std::string_view path, std::initializer_list<const char*> extensions) const;
+    std::optional<std::filesystem::path> locate(
+        std::string_view path, std::initializer_list<const char*> extensions) const;
     std::optional<std::string> text(std::string_view path) const;
     std::optional<std::vector<std::uint8_t>> bytes(std::string_view path,
-                                                   std::initializer_list<const char*> extensions = {".png", ".ogg", ".wav", ".ttf", ".bin", ""}) const;
+                                                   std::initializer_list<const char*> extensions = {
+                                                       ".png", ".ogg", ".wav", ".ttf", ".bin",
+                                                       ""}) const;
 
     static bool isSafePath(std::string_view path);
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

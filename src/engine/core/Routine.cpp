@@ -29,7 +29,9 @@ void NextFrame::await_suspend(Routine::HandleType h) const {
     h.promise().ready = [frame] { return Engine::instance().frameCount() > frame; };
 }
 
-void WaitUntil::await_suspend(Routine::HandleType h) const { h.promise().ready = condition; }
+void WaitUntil::await_suspend(Routine::HandleType h) const {
+    h.promise().ready = condition;
+}
 
 void WaitDownload::await_suspend(Routine::HandleType h) const {
     auto req = request;

@@ -22,10 +22,12 @@ class HttpRequest;
 class Component;
 
 class Routine {
-public:
+  public:
     struct promise_type {
         std::function<bool()> ready;  // set by the awaitable the routine is suspended on
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -47,7 +49,7 @@ public:
 
     HandleType release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     void destroy() {
         if (h_) h_.destroy();
         h_ = {};
@@ -85,7 +87,7 @@ struct WaitDownload : RoutineWait {
 
 // Keeps the running routines with their hosts.
 class RoutineScheduler {
-public:
+  public:
     RoutineScheduler() = default;
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -99,7 +101,7 @@ public:
     void stopFor(Handle host);
     std::size_t count() const { return entries_.size(); }
 
-private:
+  private:
     struct Entry {
         Handle host;
         Routine::HandleType h;

@@ -12,9 +12,12 @@ namespace {
 
 const char* typeName(const Settings::Value& v) {
     switch (v.index()) {
-        case 0: return "an integer";
-        case 1: return "a string";
-        default: return "true or false";
+        case 0:
+            return "an integer";
+        case 1:
+            return "a string";
+        default:
+            return "true or false";
     }
 }
 
@@ -28,7 +31,8 @@ Settings::Settings() {
     values_["app_id"] = std::string("com.hoops.basketball");
     values_["app_name"] = std::string("hoops");
     values_["store_app_url"] = std::string("https://store.example.com/apps/details?id=");
-    values_["store_developer_url"] = std::string("https://store.example.com/apps/developer?id=hoops");
+    values_["store_developer_url"] =
+        std::string("https://store.example.com/apps/developer?id=hoops");
     values_["social_page_url"] = std::string("https://social.example.com/hoopsgame");
     values_["support_mail"] = std::string("support@hoops.example.com");
     values_["http_connect_timeout_ms"] = std::int64_t{10000};
@@ -47,12 +51,14 @@ bool Settings::loadFile(const std::filesystem::path& file, std::string& error) {
     return loadString(text.str(), file.string(), error);
 }
 
-bool Settings::loadString(const std::string& toml, const std::string& sourceName, std::string& error) {
+bool Settings::loadString(const std::string& toml, const std::string& sourceName,
+                          std::string& error) {
     toml::table table;
     try {
         table = toml::parse(toml, sourceName);
     } catch (const toml::parse_error& e) {
-        error = sourceName + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
+        error = sourceName + ":" + std::to_string(e.source().begin.line) + ": " +
+                std::string(e.description());
         return false;
     }
     std::map<std::string, Value> next = values_;
@@ -80,19 +86,22 @@ bool Settings::loadString(const std::string& toml, const std::string& sourceName
 
 std::string Settings::getString(const std::string& key) const {
     auto it = values_.find(key);
-    if (it == values_.end() || it->second.index() != 1) throw std::logic_error("no string setting '" + key + "'");
+    if (it == values_.end() || it->second.index() != 1)
+        throw std::logic_error("no string setting '" + key + "'");
     return std::get<std::string>(it->second);
 }
 
 std::int64_t Settings::getInt(const std::string& key) const {
     auto it = values_.find(key);
-    if (it == values_.end() || it->second.index() != 0) throw std::logic_error("no integer setting '" + key + "'");
+    if (it == values_.end() || it->second.index() != 0)
+        throw std::logic_error("no integer setting '" + key + "'");
     return std::get<std::int64_t>(it->second);
 }
 
 bool Settings::getBool(const std::string& key) const {
     auto it = values_.find(key);
-    if (it == values_.end() || it->second.index() != 2) throw std::logic_error("no true/false setting '" + key + "'");
+    if (it == values_.end() || it->second.index() != 2)
+        throw std::logic_error("no true/false setting '" + key + "'");
     return std::get<bool>(it->second);
 }
 

@@ -12,7 +12,7 @@
 namespace eng {
 
 class Settings {
-public:
+  public:
     using Value = std::variant<std::int64_t, std::string, bool>;
 
     // The compiled defaults.
@@ -32,7 +32,7 @@ public:
 
     const std::map<std::string, Value>& all() const { return values_; }
 
-private:
+  private:
     std::map<std::string, Value> values_;
 };
 

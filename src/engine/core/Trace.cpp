@@ -13,7 +13,9 @@ bool Trace::open(const std::filesystem::path& file, std::string& error) {
     return true;
 }
 
-double Trace::roundTime(double t) { return std::round(t * 1000.0) / 1000.0; }
+double Trace::roundTime(double t) {
+    return std::round(t * 1000.0) / 1000.0;
+}
 
 void Trace::write(double time, const std::string& kind, const Json& fields) {
     if (!out_.is_open()) return;

@@ -16,14 +16,16 @@ namespace eng {
 using Json = nlohmann::ordered_json;
 
 class Trace {
-public:
+  public:
     bool open(const std::filesystem::path& file, std::string& error);
     bool enabled() const { return out_.is_open(); }
 
     // Writes {"t": time, "event": kind, ...fields}; nothing when no trace file is open.
     void write(double time, const std::string& kind, const Json& fields = Json::object());
     // Contributors to the final "state" record (the engine adds the scene; the game its model).
-    void addStateWriter(std::function<void(Json&)> writer) { stateWriters_.push_back(std::move(writer)); }
+    void addStateWriter(std::function<void(Json&)> writer) {
+        stateWriters_.push_back(std::move(writer));
+    }
     void clearStateWriters() { stateWriters_.clear(); }
     void writeState(double time);
     void close();
@@ -31,7 +33,7 @@ public:
     // Time rounded to the millisecond, so that 3.0200000001 reads as 3.02.
     static double roundTime(double t);
 
-private:
+  private:
     std::ofstream out_;
     std::vector<std::function<void(Json&)>> stateWriters_;
 };

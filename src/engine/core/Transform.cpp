@@ -42,7 +42,8 @@ glm::vec3 eulerFromQuat(const glm::quat& qIn) {
         y = std::atan2(-m[0][2], m[0][0]);
         z = 0.0f;
     }
-    return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)), wrapDegrees(glm::degrees(z))};
+    return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)),
+            wrapDegrees(glm::degrees(z))};
 }
 
 glm::mat4 Transform::localMatrix() const {
@@ -64,7 +65,8 @@ glm::vec3 Transform::position() const {
 
 glm::quat Transform::rotation() const {
     const GameObject* parent = owner_.parent();
-    return parent ? glm::normalize(parent->transform().rotation() * localRotation_) : localRotation_;
+    return parent ? glm::normalize(parent->transform().rotation() * localRotation_)
+                  : localRotation_;
 }
 
 void Transform::setPosition(const glm::vec3& world) {
@@ -73,7 +75,8 @@ void Transform::setPosition(const glm::vec3& world) {
         localPosition_ = world;
         return;
     }
-    localPosition_ = glm::vec3(glm::inverse(parent->transform().worldMatrix()) * glm::vec4(world, 1.0f));
+    localPosition_ =
+        glm::vec3(glm::inverse(parent->transform().worldMatrix()) * glm::vec4(world, 1.0f));
 }
 
 void Transform::setRotation(const glm::quat& world) {

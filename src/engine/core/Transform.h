@@ -14,7 +14,7 @@ glm::quat quatFromEuler(const glm::vec3& degrees);
 glm::vec3 eulerFromQuat(const glm::quat& q);
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     // Local values are relative to the parent; world values account for every ancestor.
@@ -37,7 +37,9 @@ public:
 
     void translate(const glm::vec3& worldDelta) { setPosition(position() + worldDelta); }
     // Rotates by the given Euler angles about the object's own axes.
-    void rotate(const glm::vec3& degrees) { setLocalRotation(localRotation_ * quatFromEuler(degrees)); }
+    void rotate(const glm::vec3& degrees) {
+        setLocalRotation(localRotation_ * quatFromEuler(degrees));
+    }
 
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
     glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
@@ -48,7 +50,7 @@ public:
 
     GameObject& gameObject() const { return owner_; }
 
-private:
+  private:
     GameObject& owner_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -1,0 +1,157 @@
+// Events and resumable routines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+
+using namespace eng;
+
+namespace {
+
+class Listener : public Component {
+  public:
+    std::vector<std::string>* out = nullptr;
+    std::string name;
+    void onDone(int v) { out->push_back(name + ":" + std::to_string(v)); }
+    void other(int v) { out->push_back(name + "-other:" + std::to_string(v)); }
+};
+
+}  // namespace
+
+TEST(Event, RaisesInOrderOnASnapshotAndSkipsDestroyedComponents) {
+    Engine engine;
+    std::vector<std::string> out;
+    auto& a = engine.createObject("A").addComponent<Listener>();
+    auto& b = engine.createObject("B").addComponent<Listener>();
+    a.out = b.out = &out;
+    a.name = "a";
+    b.name = "b";
+
+    Event<int> finished;
+    finished.raise(1);  // no receivers: nothing happens
+    finished.add(&a, &Listener::onDone);
+    finished.addUnique(&a, &Listener::onDone);  // already there
+    finished.add(&b, &Listener::onDone);
+    finished.add(&a, &Listener::other);
+    finished.add("late-joiner", [&](int v) {
+        out.push_back("lambda:" + std::to_string(v));
+        finished.add("added-while-raising", [&](int) { out.push_back("new"); });
+    });
+    finished.raise(7);
+    EXPECT_EQ(out, (std::vector<std::string>{"a:7", "b:7", "a-other:7", "lambda:7"}))
+        << "a receiver added during a raise waits for the next one";
+
+    out.clear();
+    finished.remove(&a, &Listener::other);
+    finished.remove("late-joiner");
+    engine.destroy(b.gameObject());
+    engine.frame(kFixedStep);
+    finished.raise(8);
+    EXPECT_EQ(out, (std::vector<std::string>{"a:8", "new"}))
+        << "b is gone, its receiver is skipped";
+
+    finished.removeAll();
+    EXPECT_TRUE(finished.empty());
+    out.clear();
+    finished.raise(9);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(Event, ReceiverMayRemoveItselfWhileRaising) {
+    Event<> once;
+    int calls = 0;
+    once.add("one-shot", [&] {
+        ++calls;
+        once.remove("one-shot");
+    });
+    once.raise();
+    once.raise();
+    EXPECT_EQ(calls, 1);
+}
+
+namespace {
+
+class Host : public Component {
+  public:
+    std::vector<std::string> log;
+    bool flag = false;
+    std::shared_ptr<HttpRequest> request;
+
+    Routine waits() {
+        log.push_back("begin@" + std::to_string(Engine::instance().frameCount()));
+        co_await NextFrame{};
+        log.push_back("next@" + std::to_string(Engine::instance().frameCount()));
+        co_await WaitSeconds{0.1};
+        log.push_back("seconds@" + std::to_string(Engine::instance().frameCount()));
+        co_await WaitUntil{[this] { return flag; }};
+        log.push_back("condition@" + std::to_string(Engine::instance().frameCount()));
+        request = Engine::instance().http().get("gopher://127.0.0.1/refused");
+        co_await WaitDownload{request};
+        log.push_back("download:" + request->error());
+    }
+    Routine forever() {
+        for (;;) {
+            co_await NextFrame{};
+            log.push_back("tick");
+        }
+    }
+};
+
+}  // namespace
+
+TEST(Routine, WaitsForFramesSecondsConditionsAndDownloads) {
+    Engine engine;
+    auto& h = engine.createObject("Host").addComponent<Host>();
+    engine.frame(kFixedStep);  // frame 1
+    h.startRoutine(h.waits());
+    EXPECT_EQ(h.log, (std::vector<std::string>{"begin@1"})) << "runs at once up to its first wait";
+    engine.frame(kFixedStep);  // frame 2: next frame
+    EXPECT_EQ(h.log.back(), "next@2");
+    for (int i = 0; i < 4; ++i) engine.frame(kFixedStep);  // 0.08 s later: still waiting
+    EXPECT_EQ(h.log.back(), "next@2");
+    engine.frame(kFixedStep);  // 0.1 s after frame 2
+    EXPECT_EQ(h.log.back(), "seconds@7");
+    engine.frame(kFixedStep);
+    engine.frame(kFixedStep);
+    EXPECT_EQ(h.log.back(), "seconds@7");
+    h.flag = true;
+    engine.frame(kFixedStep);
+    EXPECT_EQ(h.log.back(), "condition@10");
+    engine.frame(kFixedStep);
+    engine.frame(kFixedStep);
+    EXPECT_EQ(h.log.back(), "download:only http and https addresses can be fetched");
+    EXPECT_EQ(engine.routines().count(), 0u);
+}
+
+TEST(Routine, EndsWhenItsHostIsDestroyed) {
+    Engine engine;
+    auto& h = engine.createObject("Host").addComponent<Host>();
+    h.startRoutine(h.forever());
+    engine.frame(kFixedStep);
+    engine.frame(kFixedStep);
+    EXPECT_EQ(h.log.size(), 2u);
+    EXPECT_EQ(engine.routines().count(), 1u);
+    engine.destroy(h.gameObject());
+    engine.frame(kFixedStep);  // the routine resumes this frame, then the host goes
+    EXPECT_EQ(engine.routines().count(), 0u);
+    for (int i = 0; i < 3; ++i) engine.frame(kFixedStep);  // and nothing touches the freed host
+}
+
+TEST(Routine, ThrowingRoutineEndsAloneAndTheGameGoesOn) {
+    Engine engine;
+    auto& h = engine.createObject("Host").addComponent<Host>();
+    auto boom = []() -> Routine {
+        co_await NextFrame{};
+        throw std::runtime_error("broken download");
+    };
+    h.startRoutine(boom());
+    h.startRoutine(h.forever());
+    engine.frame(kFixedStep);
+    engine.frame(kFixedStep);
+    EXPECT_EQ(engine.routines().count(), 1u);
+    EXPECT_EQ(h.log.size(), 2u);
+}

@@ -1,0 +1,165 @@
+// The HTTP client against a real server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Http.h"
+
+using namespace eng;
+
+namespace {
+
+class LocalServer {
+  public:
+    LocalServer() {
+        server_.Get("/hello", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content("hi#there<br/>", "text/plain");
+        });
+        server_.Get("/big", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(std::string(5000, 'b'), "text/plain");
+        });
+        server_.Get("/big-chunked", [](const httplib::Request&, httplib::Response& r) {
+            r.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+                const std::string part(1000, 'c');
+                for (int i = 0; i < 5; ++i) sink.write(part.data(), part.size());
+                sink.done();
+                return true;
+            });
+        });
+        server_.Get("/slow", [](const httplib::Request&, httplib::Response& r) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            r.set_content("late", "text/plain");
+        });
+        server_.Get("/to-hello", [](const httplib::Request&, httplib::Response& r) {
+            r.set_redirect("/hello");
+        });
+        server_.Get("/to-ftp", [](const httplib::Request&, httplib::Response& r) {
+            r.set_redirect("ftp://127.0.0.1/file");
+        });
+        server_.Get("/to-file", [](const httplib::Request&, httplib::Response& r) {
+            r.set_redirect("file:///etc/passwd");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~LocalServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+
+  private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// A port on which nothing listens: bound, then closed.
+int deadPort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+std::shared_ptr<HttpRequest> fetch(HttpClient& client, const std::string& url) {
+    auto r = client.get(url);
+    for (int i = 0; i < 400 && !r->done(); ++i) client.wait(20);
+    return r;
+}
+
+}  // namespace
+
+TEST(Http, AnswersAndErrors) {
+    LocalServer server;
+    HttpLimits limits;
+    limits.maxBytes = 4096;
+    limits.totalTimeoutMs = 400;
+    HttpClient client(limits);
+    struct Case {
+        std::string url;
+        bool ok;
+        std::string body;      // when ok
+        std::string errorHas;  // when not
+    };
+    const Case cases[] = {
+        {server.url("/hello"), true, "hi#there<br/>", ""},
+        {server.url("/missing"), false, "", "HTTP 404"},
+        {"http://127.0.0.1:" + std::to_string(deadPort()) + "/", false, "", "onnect"},
+        {server.url("/slow"), false, "", "timed out"},
+        {server.url("/big"), false, "", "larger than 4096"},
+        {server.url("/big-chunked"), false, "", "larger than 4096"},
+        {server.url("/to-hello"), true, "hi#there<br/>", ""},
+        {server.url("/to-ftp"), false, "", ""},
+        {server.url("/to-file"), false, "", ""},
+        {"ftp://127.0.0.1/x", false, "", "only http and https"},
+        {"file:///etc/passwd", false, "", "only http and https"},
+    };
+    for (const Case& c : cases) {
+        auto r = fetch(client, c.url);
+        ASSERT_TRUE(r->done()) << c.url;
+        EXPECT_EQ(r->ok(), c.ok) << c.url << ": " << r->error();
+        if (c.ok)
+            EXPECT_EQ(r->body(), c.body) << c.url;
+        else {
+            EXPECT_FALSE(r->error().empty()) << c.url;
+            EXPECT_NE(r->error().find(c.errorHas), std::string::npos)
+                << c.url << ": " << r->error();
+            EXPECT_TRUE(r->body().empty()) << c.url << ": a failed request carries no partial body";
+        }
+    }
+}
+
+TEST(Http, RequestWhoseOwnerIsGoneCallsNobody) {
+    LocalServer server;
+    Engine engine;
+    class Screen : public Component {};
+    auto& stays = engine.createObject("Stays").addComponent<Screen>();
+    auto& leaves = engine.createObject("Leaves").addComponent<Screen>();
+    int staysCalls = 0, leavesCalls = 0;
+    auto a = engine.http().get(
+        server.url("/hello"), [&](HttpRequest& r) { staysCalls += r.ok(); }, stays.handle());
+    auto b = engine.http().get(
+        server.url("/hello"), [&](HttpRequest&) { ++leavesCalls; }, leaves.handle());
+    engine.destroy(leaves.gameObject());
+    for (int i = 0; i < 200 && !a->done(); ++i) {
+        engine.frame(kFixedStep);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (int i = 0; i < 10; ++i) engine.frame(kFixedStep);
+    EXPECT_EQ(staysCalls, 1);
+    EXPECT_EQ(leavesCalls, 0);
+    EXPECT_EQ(engine.http().inFlight(), 0u);
+}
+
+TEST(Http, PercentEncodingOfQueryValues) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Bo_Lee", "Bo_Lee"},
+        {"United Kingdom", "United%20Kingdom"},
+        {"a&b#c", "a%26b%23c"},
+        {"-._~", "-._~"},
+        {"Zoë", "Zo%C3%AB"},
+        {"100%", "100%25"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(urlEncode(in), out) << in;
+        EXPECT_EQ(urlDecode(out), in) << out;
+    }
+    EXPECT_EQ(urlDecode("%zz%4"), "%zz%4") << "malformed escapes are kept";
+}

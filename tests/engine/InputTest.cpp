@@ -1,0 +1,165 @@
+// Touch phases per frame, scripts of input, resources, settings and command-line values.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "TempDir.h"
+#include "app/Options.h"
+#include "engine/core/Input.h"
+#include "engine/core/InputScript.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Settings.h"
+
+using namespace eng;
+
+TEST(Input, EachFingerGetsOnePhasePerFrameAndNothingIsLost) {
+    Input in;
+    in.injectTouch(0, TouchPhase::Began, {10, 20});
+    in.injectTouch(0, TouchPhase::Moved, {10, 40});
+    in.injectTouch(0, TouchPhase::Moved, {10, 60});
+    in.injectTouch(0, TouchPhase::Ended, {10, 80});
+    in.injectTouch(1, TouchPhase::Began, {100, 100});
+
+    struct Expect {
+        int count;
+        TouchPhase first;
+        float y;
+    };
+    const Expect frames[] = {
+        {2, TouchPhase::Began, 20},  // both fingers went down
+        {2, TouchPhase::Moved, 60},  // two moves become one
+        {2, TouchPhase::Ended, 80},
+        {1, TouchPhase::Stationary, 100},  // finger 0 is gone; finger 1 holds still
+    };
+    for (const Expect& e : frames) {
+        in.beginFrame();
+        ASSERT_EQ(in.touchCount(), e.count);
+        EXPECT_EQ(in.touch(0).phase, e.first);
+        EXPECT_FLOAT_EQ(in.touch(0).position.y, e.y);
+    }
+}
+
+TEST(Input, StrayPhasesAndBackKey) {
+    Input in;
+    in.injectTouch(3, TouchPhase::Ended, {1, 1});  // an end without a begin
+    in.injectTouch(4, TouchPhase::Moved, {1, 1});
+    in.injectBack();
+    in.injectBack();
+    in.beginFrame();
+    EXPECT_EQ(in.touchCount(), 0);
+    EXPECT_TRUE(in.backPressed());
+    in.beginFrame();
+    EXPECT_TRUE(in.backPressed()) << "two presses are two frames";
+    in.beginFrame();
+    EXPECT_FALSE(in.backPressed());
+
+    in.injectTouch(0, TouchPhase::Began, {5, 5});
+    in.beginFrame();
+    in.injectTouch(0, TouchPhase::Began, {9, 9});  // went down again without lifting
+    in.beginFrame();
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.touch(0).phase, TouchPhase::Began);
+    EXPECT_FLOAT_EQ(in.touch(0).position.x, 9);
+}
+
+TEST(InputScript, ParsesEventsInTimeOrder) {
+    std::string error;
+    auto s = InputScript::parse(
+        "# a throw\n"
+        "1.5 touch began 240 200\n"
+        "1.0 back   # before the throw\n"
+        "1.52 touch moved 240 400.5 2\n"
+        "3 click Dialog/Ok\n"
+        "4 quit\n",
+        "throw.txt", error);
+    ASSERT_TRUE(s) << error;
+    ASSERT_EQ(s->events.size(), 5u);
+    EXPECT_EQ(s->events[0].kind, ScriptEvent::Kind::Back);
+    EXPECT_EQ(s->events[1].phase, TouchPhase::Began);
+    EXPECT_FLOAT_EQ(s->events[2].y, 400.5f);
+    EXPECT_EQ(s->events[2].finger, 2);
+    EXPECT_EQ(s->events[3].name, "Dialog/Ok");
+    EXPECT_EQ(s->events[4].kind, ScriptEvent::Kind::Quit);
+}
+
+TEST(InputScript, BadLinesNameFileLineAndProblem) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"abc touch began 1 2", "s.txt:1: expected a time"},
+        {"-1 back", "s.txt:1: expected a time"},
+        {"1", "s.txt:1: a time needs an event"},
+        {"\n\n2 jump", "s.txt:3: unknown event 'jump'"},
+        {"1 touch began 1", "s.txt:1: expected 'T touch PHASE X Y [FINGER]'"},
+        {"1 touch pressed 1 2", "s.txt:1: unknown touch phase 'pressed'"},
+        {"1 touch began x 2", "s.txt:1: touch position must be two numbers"},
+        {"1 touch began 1 2 -1", "s.txt:1: finger must be"},
+        {"1 back now", "s.txt:1: 'back' takes nothing after it"},
+        {"1 click", "s.txt:1: expected 'T click NAME'"},
+        {"nan back", "s.txt:1: expected a time"},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::string error;
+        EXPECT_FALSE(InputScript::parse(text, "s.txt", error)) << text;
+        EXPECT_EQ(error.rfind(expected, 0), 0u) << text << " gave: " << error;
+    }
+}
+
+TEST(Resources, ByPathWithoutExtensionAndNeverOutsideTheRoot) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "xml");
+    std::ofstream(dir.path() / "xml" / "lang_English.xml") << "<texts/>";
+    std::ofstream(dir.path() / "secret.txt") << "no";
+    Resources root(dir.path());
+    EXPECT_EQ(root.text("xml/lang_English").value_or(""), "<texts/>");
+    EXPECT_FALSE(root.text("xml/lang_Klingon"));
+    EXPECT_FALSE(root.bytes("Ball/1"));
+    for (const char* bad : {"../secret", "xml/../../secret", "/etc/passwd", ""})
+        EXPECT_FALSE(Resources::isSafePath(bad)) << bad;
+    EXPECT_FALSE(root.text("xml/../../etc/passwd"));
+}
+
+TEST(Settings, TomlOverridesKnownKeysAndNamesWhatIsWrong) {
+    Settings s;
+    std::string error;
+    EXPECT_TRUE(s.loadString("score_server = \"http://scores.test:9000\"\nhttp_max_bytes = 1024\n",
+                             "my.toml", error))
+        << error;
+    EXPECT_EQ(s.getString("score_server"), "http://scores.test:9000");
+    EXPECT_EQ(s.getInt("http_max_bytes"), 1024);
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"scoreserver = \"x\"", "my.toml: unknown setting 'scoreserver'"},
+        {"http_max_bytes = \"big\"", "my.toml: setting 'http_max_bytes' must be an integer"},
+        {"support_mail = 5", "my.toml: setting 'support_mail' must be a string"},
+        {"score_server = ", "my.toml:1: "},
+    };
+    for (const auto& [text, expected] : cases) {
+        Settings fresh;
+        std::string err;
+        EXPECT_FALSE(fresh.loadString(text, "my.toml", err)) << text;
+        EXPECT_EQ(err.rfind(expected, 0), 0u) << text << " gave: " << err;
+        EXPECT_EQ(fresh.getString("score_server"), Settings().getString("score_server"))
+            << "nothing applied";
+    }
+}
+
+TEST(Options, ScreenSizesAndPreferenceValues) {
+    EXPECT_EQ(app::parseScreenSize("480x800"), (std::pair{480, 800}));
+    EXPECT_EQ(app::parseScreenSize("1x1"), (std::pair{1, 1}));
+    for (const char* bad :
+         {"480", "0x800", "-4x5", "480x", "x800", "480x800x2", "99999x10", "a x b"})
+        EXPECT_FALSE(app::parseScreenSize(bad)) << bad;
+
+    auto i = app::parsePref("time=120");
+    ASSERT_TRUE(i);
+    EXPECT_EQ(std::get<std::int32_t>(i->second), 120);
+    auto s = app::parsePref("player_name=Bo Lee=2");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->first, "player_name");
+    EXPECT_EQ(std::get<std::string>(s->second), "Bo Lee=2");
+    auto big = app::parsePref("n=99999999999");
+    ASSERT_TRUE(big);
+    EXPECT_TRUE(std::holds_alternative<std::string>(big->second))
+        << "too big for an integer: kept as text";
+    EXPECT_FALSE(app::parsePref("=3"));
+    EXPECT_FALSE(app::parsePref("novalue"));
+}

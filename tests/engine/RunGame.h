@@ -1,0 +1,53 @@
+// Runs the real game binary and collects its exit code, output and trace.
+#pragma once
+
+#include <sys/wait.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+struct GameRun {
+    int exitCode = -1;
+    std::string err;
+    std::vector<nlohmann::json> trace;
+    std::string traceText;
+};
+
+inline std::string shellQuote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// `args` follow the binary; the trace goes to a file in `dir` and is read back.
+inline GameRun runGame(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                       bool withTrace = true) {
+    const auto tracePath = dir / "trace.jsonl";
+    const auto errPath = dir / "stderr.txt";
+    std::string cmd = shellQuote(HOOPS_BINARY);
+    for (const auto& a : args) cmd += " " + shellQuote(a);
+    if (withTrace) cmd += " --trace " + shellQuote(tracePath.string());
+    cmd += " >/dev/null 2>" + shellQuote(errPath.string()) + " </dev/null";
+    GameRun run;
+    const int status = std::system(cmd.c_str());
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream err(errPath);
+    std::ostringstream errText;
+    errText << err.rdbuf();
+    run.err = errText.str();
+    std::ifstream t(tracePath);
+    for (std::string line; std::getline(t, line);) {
+        run.traceText += line + "\n";
+        run.trace.push_back(nlohmann::json::parse(line));
+    }
+    return run;
+}
+
+inline void writeText(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file) << text;
+}

@@ -1,0 +1,48 @@
+#include "gameplay/GameModel.h"
+
+#include "engine/core/Engine.h"
+
+namespace {
+
+eng::Prefs& prefs() { return eng::Engine::instance().prefs(); }
+
+}  // namespace
+
+std::int32_t GameModel::goalTargetFor(std::int32_t stageSeconds) {
+    const std::int32_t percent = stageSeconds < 60 ? 25 : 28;
+    return stageSeconds * percent / 100;
+}
+
+void GameModel::ResetAllGameMemeber1() {
+    _BallLeft1 = 4;
+    _TotalScore = 0;
+    _TimeOnGoal = _GamePlayMode == GoalAttack ? prefs().getInt("goalattacktime", 15) : prefs().getInt("time", 60);
+    _GameTimeLeft1 = _TimeOnGoal;
+    _BallScored = 0;
+    if (_GamePlayMode == GoalAttack) {
+        _BallScoreTarget1 = goalTargetFor(_TimeOnGoal);
+        _BallScored = _BallScoreTarget1;
+    }
+}
+
+void GameModel::ResetAgainGame2() {
+    prefs().setInt("goalattacktime", prefs().getInt("goalattacktime", 15) + 15);
+    ResetAllGameMemeber1();
+}
+
+void GameModel::resetToLaunchValues() {
+    _GameState = GameStatePlaying;
+    _GamePlayMode = Classic;
+    _TotalScore = 0;
+    _BallLeft1 = 4;
+    _GameTimeLeft1 = 30;
+    _CameraFarCount = 0;
+    _BallSelected = 1;
+    _SoundSelected = 1;
+    _BallScored = 0;
+    _TimeOnGoal = 0;
+    _BallScoreTarget1 = 0;
+    _isSoundEnabled = true;
+    _isBallThrown = false;
+    _isCameraZoom = true;
+}

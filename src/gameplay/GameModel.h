@@ -1,0 +1,55 @@
+// The shared state of the game: mode, score, balls, clock, goal-attack target and the
+// player's camera and ball choices. Every gameplay component and several screens read and
+// write it directly; it lives for the whole process and survives scene loads.
+#pragma once
+
+#include <cstdint>
+
+class GameModel {
+public:
+    enum GameState {
+        GameStateStanding = 0,
+        GameStatePlaying = 1,
+        GameStatePaused = 2,
+        GameStateCompleted = 3,
+        GameStateGameOver = 4,
+        GameStateLevelFailed = 5,
+        GameStateGameCompleted = 6,
+    };
+
+    // The selection screen passes these numbers as its mode buttons' ids.
+    enum PlayMode {
+        Classic = 1,
+        TimeAttack = 2,
+        GoalAttack = 3,
+    };
+
+    static inline GameState _GameState = GameStatePlaying;
+    static inline PlayMode _GamePlayMode = Classic;
+    static inline std::int32_t _TotalScore = 0;
+    static inline std::int32_t _BallLeft1 = 4;
+    static inline std::int32_t _GameTimeLeft1 = 30;
+    static inline std::int32_t _CameraFarCount = 0;
+    static inline std::int32_t _BallSelected = 1;
+    static inline std::int32_t _SoundSelected = 1;
+    static inline std::int32_t _BallScored = 0;
+    static inline std::int32_t _TimeOnGoal = 0;
+    static inline std::int32_t _BallScoreTarget1 = 0;
+    static inline bool _isSoundEnabled = true;
+    static inline bool _isBallThrown = false;
+    static inline bool _isCameraZoom = true;
+
+    // Prepares a new game (or goal-attack stage) of the current mode: four balls, no score,
+    // the clock from the stored game time. Never touches the state, the camera or the ball.
+    static void ResetAllGameMemeber1();
+    // A won goal-attack stage: the next stage lasts 15 s longer (stored), then a fresh reset.
+    static void ResetAgainGame2();
+
+    // Back to the values at launch (tests, and a fresh start of the headless runner).
+    static void resetToLaunchValues();
+
+    // The goal-attack target for a stage length: 25 % below 60 s, 28 % from 60 s on.
+    static std::int32_t goalTargetFor(std::int32_t stageSeconds);
+
+    GameModel() = delete;
+};

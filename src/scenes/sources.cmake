@@ -1,0 +1,4 @@
+target_sources(hoops_game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Scenes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TestScene.cpp
+)

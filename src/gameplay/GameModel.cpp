@@ -4,7 +4,9 @@
 
 namespace {
 
-eng::Prefs& prefs() { return eng::Engine::instance().prefs(); }
+eng::Prefs& prefs() {
+    return eng::Engine::instance().prefs();
+}
 
 }  // namespace
 
@@ -16,7 +18,8 @@ std::int32_t GameModel::goalTargetFor(std::int32_t stageSeconds) {
 void GameModel::ResetAllGameMemeber1() {
     _BallLeft1 = 4;
     _TotalScore = 0;
-    _TimeOnGoal = _GamePlayMode == GoalAttack ? prefs().getInt("goalattacktime", 15) : prefs().getInt("time", 60);
+    _TimeOnGoal = _GamePlayMode == GoalAttack ? prefs().getInt("goalattacktime", 15)
+                                              : prefs().getInt("time", 60);
     _GameTimeLeft1 = _TimeOnGoal;
     _BallScored = 0;
     if (_GamePlayMode == GoalAttack) {

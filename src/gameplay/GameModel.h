@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class GameModel {
-public:
+  public:
     enum GameState {
         GameStateStanding = 0,
         GameStatePlaying = 1,

@@ -1,3 +1,5 @@
 target_sources(hoops_game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/CameraControllers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CourtMovers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameModel.cpp
 )

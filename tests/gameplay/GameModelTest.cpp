@@ -15,8 +15,10 @@ struct GameModelFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(GameModelFixture, GoalTargetsFollowTheStageLength) {
-    const std::pair<int, int> stages[] = {{15, 3}, {30, 7}, {45, 11}, {59, 14}, {60, 16}, {75, 21}, {90, 25}};
-    for (auto [seconds, target] : stages) EXPECT_EQ(GameModel::goalTargetFor(seconds), target) << seconds;
+    const std::pair<int, int> stages[] = {{15, 3},  {30, 7},  {45, 11}, {59, 14},
+                                          {60, 16}, {75, 21}, {90, 25}};
+    for (auto [seconds, target] : stages)
+        EXPECT_EQ(GameModel::goalTargetFor(seconds), target) << seconds;
 }
 
 TEST_F(GameModelFixture, ResetReadsTheStoredTimeOfTheMode) {
@@ -70,7 +72,8 @@ TEST_F(GameModelFixture, WonStagesGrowByFifteenSecondsAndAreStored) {
     EXPECT_EQ(GameModel::_GameTimeLeft1, 30);
     EXPECT_EQ(GameModel::_BallScoreTarget1, 7);
     EXPECT_EQ(GameModel::_TotalScore, 0);
-    GameModel::ResetAllGameMemeber1();  // the next goal-attack game starts where the last stage left
+    GameModel::ResetAllGameMemeber1();  // the next goal-attack game starts where the last stage
+                                        // left
     EXPECT_EQ(GameModel::_TimeOnGoal, 30);
     GameModel::ResetAgainGame2();
     GameModel::ResetAgainGame2();

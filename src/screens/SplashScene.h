@@ -1,0 +1,29 @@
+// The launch scene's component: it waits until three seconds have passed since the launch and
+// then loads the menu. It also holds the references through which the menu and the selection
+// screen share the selection panel and its time and music dialogs.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Texture.h"
+
+class SplashScene : public eng::Component {
+  public:
+    static inline eng::Ref<eng::GameObject> mLevelSceneGO;        // "ModesSelection"
+    static inline eng::Ref<eng::GameObject> mTimeSelectionDlg1;   // "TimeSelection"
+    static inline eng::Ref<eng::GameObject> mMusicSelectionDlg1;  // "SoundSelectionPopup"
+
+    int _ScreenWidth = 0;
+    int _ScreenHeight = 0;
+    eng::TexturePtr _TextureBg;  // the splash art belongs to the scene; nothing is drawn here
+
+    static void ShowLevelScene();
+
+    float ScaleX(float x) const { return x * static_cast<float>(_ScreenWidth) / 480.0f; }
+    float ScaleY(float y) const { return y * static_cast<float>(_ScreenHeight) / 800.0f; }
+
+    void awake() override;
+    void fixedUpdate() override;
+
+    static constexpr double kSplashSeconds = 3.0;
+};

@@ -1,0 +1,1 @@
+target_sources(hoops_game PRIVATE ${CMAKE_CURRENT_LIST_DIR} / SplashScene.cpp)

@@ -1,0 +1,35 @@
+// The splash scene's timing, counted from the launch.
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "screens/SplashScene.h"
+
+namespace {
+
+// Runs frames until the scene is "MainMenu"; answers the time of that frame's end.
+double timeOfMenu(eng::Engine& engine) {
+    for (int i = 0; i < 1000 && engine.sceneName() != "MainMenu"; ++i)
+        engine.frame(eng::kFixedStep);
+    return engine.time();
+}
+
+}  // namespace
+
+TEST(Splash, LoadsTheMenuAtTheFirstStepAfterThreeSecondsOfAppTime) {
+    struct Case {
+        double splashShownAt;  // app time when the launch reaches the splash
+        double menuAt;
+    };
+    const Case cases[] = {{0.0, 3.02}, {2.0, 3.02}, {3.5, 3.52}};
+    for (const Case& c : cases) {
+        eng::Engine engine;
+        engine.registerScene("Loading", [](eng::Engine&) {});
+        engine.registerScene(
+            "Splash", [](eng::Engine& e) { e.createObject("Splash").addComponent<SplashScene>(); });
+        engine.registerScene("MainMenu", [](eng::Engine&) {});
+        engine.loadSceneNow("Loading");
+        while (engine.time() + 1e-9 < c.splashShownAt) engine.frame(eng::kFixedStep);
+        engine.loadSceneNow("Splash");
+        EXPECT_NEAR(timeOfMenu(engine), c.menuAt, 1e-9) << "splash shown at " << c.splashShownAt;
+    }
+}

@@ -243,7 +243,9 @@ std::vector<float> render(const Recipe& recipe) {
     const auto fade = static_cast<std::size_t>(kEndFade * recipe.rate);
     for (std::size_t i = 0; i < length; ++i) {
         double value = mix[i] * scale;
-        if (!recipe.loop && length - i <= fade) value *= static_cast<double>(length - i) / fade;
+        if (!recipe.loop && i + fade >= length) {
+            value *= static_cast<double>(length - 1 - i) / fade;  // down to 0 at the last sample
+        }
         out[i] = static_cast<float>(value);
     }
     return out;

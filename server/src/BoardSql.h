@@ -22,11 +22,14 @@ inline std::string upsert(const std::string& reachedValue) {
            "WHERE excluded.score > scores.score";
 }
 
-// The number of entries ahead of the player's (at most ten: the rank only matters inside
-// the board, and the cap keeps the count cheap on a long board) and the board's best entry.
+// The number of entries ahead of the player's and the board's best entry. "Ahead" is
+// counted as two index ranges (higher scores; the same score reached earlier), each capped
+// at ten: only places inside the board matter, so the cost does not grow with the board.
 inline constexpr const char* RANK_AND_TOP =
-    "SELECT (SELECT count(*) FROM (SELECT 1 FROM scores o WHERE o.board = s.board AND "
-    "(o.score > s.score OR (o.score = s.score AND o.reached < s.reached)) LIMIT 10) AS ahead), "
+    "SELECT (SELECT count(*) FROM (SELECT 1 FROM scores o WHERE o.board = s.board "
+    "AND o.score > s.score LIMIT 10) AS higher) + "
+    "(SELECT count(*) FROM (SELECT 1 FROM scores o WHERE o.board = s.board "
+    "AND o.score = s.score AND o.reached < s.reached LIMIT 10) AS earlier), "
     "t.name, t.country, t.score FROM scores s, "
     "(SELECT name, country, score FROM scores WHERE board = $1 "
     "ORDER BY score DESC, reached ASC LIMIT 1) AS t "

@@ -17,6 +17,7 @@ namespace hoops::server {
 
 struct HttpServer::Request {
     std::string rawUri;  // the request target as sent, before any decoding
+    bool headersSeen = false;
     bool suspended = false;
     // Filled by the committing thread before it resumes the connection.
     std::atomic<bool> ready{false};
@@ -131,19 +132,30 @@ struct Routes {
     }
 
     static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url,
-                                const char* method, const char*, const char*, size_t*,
+                                const char* method, const char*, const char*, size_t* uploadSize,
                                 void** context) {
         auto& server = *static_cast<HttpServer*>(cls);
         auto* request = static_cast<HttpServer::Request*>(*context);
         if (!request) return MHD_NO;
+        if (!request->headersSeen) {
+            // The first call has the headers only. Answering a good request now would make
+            // libmicrohttpd close the connection (it cannot know the request is over), so
+            // that waits for the next call; a refusal may close it.
+            request->headersSeen = true;
+            if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0) {
+                return send(connection,
+                            textReply(MHD_HTTP_METHOD_NOT_ALLOWED, "only GET is served"));
+            }
+            return MHD_YES;
+        }
+        if (*uploadSize != 0) {
+            return send(connection, textReply(MHD_HTTP_BAD_REQUEST, "a GET request has no body"));
+        }
         if (request->suspended) {
             if (!request->ready.load(std::memory_order_acquire)) return MHD_YES;
             Reply reply{request->status, request->body};
             reply.retryAfter = request->retryAfter;
             return send(connection, reply);
-        }
-        if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0) {
-            return send(connection, textReply(MHD_HTTP_METHOD_NOT_ALLOWED, "only GET is served"));
         }
         if (auto problem = uriProblem(request->rawUri); !problem.empty()) {
             return send(connection, textReply(MHD_HTTP_BAD_REQUEST, problem));
@@ -247,7 +259,9 @@ HttpServer::HttpServer(const HttpSettings& settings, ScoreStore& store, const Co
     while (!mSettings.publicBase.empty() && mSettings.publicBase.back() == '/') {
         mSettings.publicBase.pop_back();
     }
-    unsigned flagsMask = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL |
+    // TURBO: read and write before asking epoll whether the socket is ready, which saves a
+    // round through the event loop for most keep-alive requests.
+    unsigned flagsMask = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO |
                          MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
     if (settings.listen.ss_family == AF_INET6) flagsMask |= MHD_USE_IPv6;
     mDaemon = MHD_start_daemon(

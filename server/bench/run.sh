@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Benchmarks hoops-server on loopback, in one run:
+#  1. top-ten GETs per second, against nginx serving the same answer bytes as a static file;
+#  2. durable submissions per second (SQLite, synchronous=FULL), with and without group
+#     commit, against the disk's own rate of 4 KiB write + fdatasync rounds.
+# Usage: server/bench/run.sh [BUILD_DIR]   (default build/release; needs wrk and nginx)
+# Settings: SECONDS_EACH (default 10), CONNECTIONS (64), WRK_THREADS (4).
+set -euo pipefail
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="$(cd "${1:-$repo/build/release}" && pwd)"
+server_bin="$build/server/hoops-server"
+fsync_bin="$build/server/bench/hoops-fsync-rate"
+seconds="${SECONDS_EACH:-10}"
+connections="${CONNECTIONS:-64}"
+wrk_threads="${WRK_THREADS:-4}"
+for tool in wrk nginx curl; do
+  command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
+done
+[ -x "$server_bin" ] && [ -x "$fsync_bin" ] ||
+  { echo "run.sh: build hoops-server and hoops-fsync-rate in $build first" >&2; exit 1; }
+
+# On the build's disk, not a RAM-backed /tmp: the fsync figures must be the real disk's.
+work="$(mktemp -d "$build/bench-run.XXXXXX")"
+chmod 755 "$work"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Starts hoops-server on a free port with extra options; sets $port.
+start_server() {
+  "$server_bin" --listen 127.0.0.1:0 --submit-rate 0 "$@" >"$work/server.out" 2>"$work/server.err" &
+  pids+=($!)
+  for _ in $(seq 100); do
+    port="$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/server.out")"
+    [ -n "$port" ] && return 0
+    sleep 0.1
+  done
+  echo "run.sh: hoops-server did not start: $(cat "$work/server.err")" >&2
+  exit 1
+}
+
+stop_last() {
+  local pid="${pids[-1]}"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  unset 'pids[-1]'
+}
+
+# Requests per second from wrk's output; fails when any answer was not 2xx.
+wrk_rate() {
+  local out
+  out="$(wrk -t"$wrk_threads" -c"$connections" -d"${seconds}s" "$@")"
+  echo "$out" >>"$work/wrk.log"
+  if grep -q 'Non-2xx' <<<"$out"; then
+    echo "run.sh: errors during the run: $(grep -E 'Non-2xx|Socket errors' <<<"$out")" >&2
+    exit 1
+  fi
+  awk '/Requests\/sec/ {printf "%.0f", $2}' <<<"$out"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+board="/score/TopTenScore.aspx?mode=1&ecount=10&order=desc&Gamecode=BasketBall_classic"
+
+# 1. Top ten against nginx.
+start_server --db "sqlite:$work/read.sqlite"
+for i in $(seq 1 12); do
+  curl -sf "http://127.0.0.1:$port$board&Name=Player_$i&Country=India&Score=$((i * 100))&junk=$i" >/dev/null
+done
+mkdir -p "$work/www"
+curl -sf "http://127.0.0.1:$port$board" >"$work/www/top.txt"
+server_reads="$(wrk_rate "http://127.0.0.1:$port$board")"
+stop_last
+
+# nginx cannot listen on port 0: take a free port from the system first.
+nginx_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+cat >"$work/nginx.conf" <<CONF
+worker_processes auto;
+daemon off;
+pid $work/nginx.pid;
+error_log $work/nginx.err warn;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  client_body_temp_path $work/nginx-body;
+  proxy_temp_path $work/nginx-proxy;
+  fastcgi_temp_path $work/nginx-fastcgi;
+  uwsgi_temp_path $work/nginx-uwsgi;
+  scgi_temp_path $work/nginx-scgi;
+  default_type "text/plain; charset=utf-8";
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work/www;
+  }
+}
+CONF
+nginx -c "$work/nginx.conf" -e "$work/nginx.err" &
+pids+=($!)
+for _ in $(seq 50); do curl -sf "http://127.0.0.1:$nginx_port/top.txt" >/dev/null && break; sleep 0.1; done
+cmp -s <(curl -sf "http://127.0.0.1:$nginx_port/top.txt") "$work/www/top.txt" ||
+  { echo "run.sh: nginx does not serve the board" >&2; exit 1; }
+nginx_reads="$(wrk_rate "http://127.0.0.1:$nginx_port/top.txt")"
+stop_last
+
+# 2. Durable submissions against the disk's fsync rate.
+fsyncs="$("$fsync_bin" "$work" 5)"
+start_server --db "sqlite:$work/grouped.sqlite" --batch 256
+grouped="$(wrk_rate -s "$repo/server/bench/submit.lua" "http://127.0.0.1:$port/")"
+stop_last
+start_server --db "sqlite:$work/single.sqlite" --batch 1
+single="$(wrk_rate -s "$repo/server/bench/submit.lua" "http://127.0.0.1:$port/")"
+stop_last
+
+echo "machine: $(nproc) cores ($(uname -m)); wrk -t$wrk_threads -c$connections -d${seconds}s; $(date -u +%Y-%m-%d)"
+printf '%-44s %10s/s\n' "top ten, hoops-server" "$server_reads"
+printf '%-44s %10s/s  (hoops-server %sx)\n' "top ten, nginx static file" "$nginx_reads" "$(ratio "$server_reads" "$nginx_reads")"
+printf '%-44s %10s/s\n' "disk: 4 KiB write + fdatasync" "$fsyncs"
+printf '%-44s %10s/s  (%sx the fsync rate)\n' "submissions, group commit (--batch 256)" "$grouped" "$(ratio "$grouped" "$fsyncs")"
+printf '%-44s %10s/s  (%sx the fsync rate)\n' "submissions, one per commit (--batch 1)" "$single" "$(ratio "$single" "$fsyncs")"

@@ -123,34 +123,37 @@ TEST(SynthRender, ClipHasTheRecipeLengthAndPeakAndRendersTheSameTwice) {
     EXPECT_EQ(first.back(), 0.0f);
 }
 
-TEST(SynthRender, LoopCarriesTheTailPastItsEndRoundToItsStart) {
-    // A note in the last beat whose release rings on past the clip's end.
-    const std::string body =
-        "tempo 60\nlength 2\n"
-        "instrument pad wave=sine attack=0.01 decay=0.2 sustain=0.8 release=0.5\n"
-        "seq pad at=1.5 step=0.5: A2\n";
-    const auto once = synth::render(parse(body));
-    const auto looped = synth::render(parse("loop\n" + body));
-    ASSERT_EQ(once.size(), looped.size());
-    const std::size_t quarterSecond = 44100 / 4;
-    EXPECT_EQ(peakOf(once, 0, quarterSecond), 0.0f);
-    EXPECT_GT(peakOf(looped, 0, quarterSecond), 0.1f);
-    // The repeat joins without a step: the last sample runs on into the first.
-    EXPECT_LT(std::abs(looped.front() - looped.back()), 0.05f);
-}
-
-TEST(SynthRender, LoopHearsTheEchoesOfItsPreviousRepeat) {
-    const std::string body =
-        "tempo 60\nlength 2\ndelay 0.5 0.5\n"
-        "instrument blip wave=sine decay=0.05 sustain=0 release=0.01 echo=1\n"
-        "seq blip at=1.6 step=0.1: A5\n";
-    const auto once = synth::render(parse(body));
-    const auto looped = synth::render(parse("loop\n" + body));
-    // The echo half a second after the blip lands 0.1 s into the next repeat.
-    const std::size_t from = 44100 / 20;
-    const std::size_t to = 44100 / 5;
-    EXPECT_EQ(peakOf(once, from, to), 0.0f);
-    EXPECT_GT(peakOf(looped, from, to), 0.1f);
+// What rings past the end of a loop, a release or an echo, is heard at its start instead.
+TEST(SynthRender, LoopCarriesWhatRingsPastItsEndRoundToItsStart) {
+    struct Case {
+        std::string what;
+        std::string body;
+        double from, to;  // seconds into the clip where the carried sound lands
+    };
+    const Case cases[] = {
+        {"release",
+         "instrument pad wave=sine attack=0.01 decay=0.2 sustain=0.8 release=0.5\n"
+         "seq pad at=1.5 step=0.5: A2\n",
+         0.0, 0.25},
+        // The echo half a second after the blip lands 0.1 s into the next repeat.
+        {"echo",
+         "delay 0.5 0.5\ninstrument blip wave=sine decay=0.05 sustain=0 release=0.01 echo=1\n"
+         "seq blip at=1.6 step=0.1: A5\n",
+         0.05, 0.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string body = "tempo 60\nlength 2\n" + c.body;
+        const auto once = synth::render(parse(body));
+        const auto looped = synth::render(parse("loop\n" + body));
+        ASSERT_EQ(once.size(), looped.size());
+        const auto from = static_cast<std::size_t>(c.from * 44100);
+        const auto to = static_cast<std::size_t>(c.to * 44100);
+        EXPECT_EQ(peakOf(once, from, to), 0.0f);
+        EXPECT_GT(peakOf(looped, from, to), 0.1f);
+        // The repeat joins without a step: the last sample runs on into the first.
+        EXPECT_LT(std::abs(looped.front() - looped.back()), 0.05f);
+    }
 }
 
 TEST(SynthRender, SilentRecipeIsAnError) {

@@ -18,6 +18,7 @@ namespace hoops::server {
 struct HttpServer::Request {
     std::string rawUri;  // the request target as sent, before any decoding
     bool headersSeen = false;
+    size_t bodyBytes = 0;
     bool suspended = false;
     // Filled by the committing thread before it resumes the connection.
     std::atomic<bool> ready{false};
@@ -38,6 +39,8 @@ constexpr std::string_view AD_CONFIG_FILE = "/admin/status_files/get_ads_visibil
 // Enough for any request the game sends (URLs are capped at 2 KiB before they are read);
 // a client sending more headers than this gets libmicrohttpd's own error answer.
 constexpr size_t CONNECTION_MEMORY_BYTES = 16 * 1024;
+
+constexpr size_t MAX_IGNORED_BODY_BYTES = 16 * 1024;
 
 struct Reply {
     unsigned status = 200;
@@ -149,6 +152,13 @@ struct Routes {
             return MHD_YES;
         }
         if (*uploadSize != 0) {
+            // A body is read and dropped (a response cannot be queued mid-upload) and the
+            // request refused once it has ended; past a small cap the connection is closed.
+            request->bodyBytes += *uploadSize;
+            *uploadSize = 0;
+            return request->bodyBytes > MAX_IGNORED_BODY_BYTES ? MHD_NO : MHD_YES;
+        }
+        if (request->bodyBytes > 0) {
             return send(connection, textReply(MHD_HTTP_BAD_REQUEST, "a GET request has no body"));
         }
         if (request->suspended) {
@@ -264,15 +274,22 @@ HttpServer::HttpServer(const HttpSettings& settings, ScoreStore& store, const Co
     unsigned flagsMask = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_TURBO |
                          MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
     if (settings.listen.ss_family == AF_INET6) flagsMask |= MHD_USE_IPv6;
+    const unsigned threads = settings.threads < 1 ? 1 : settings.threads;
+    // clang-format off
     mDaemon = MHD_start_daemon(
-        flagsMask, 0, nullptr, nullptr, &Routes::onRequest, this, MHD_OPTION_SOCK_ADDR,
-        reinterpret_cast<const sockaddr*>(&mSettings.listen), MHD_OPTION_THREAD_POOL_SIZE,
-        static_cast<unsigned>(settings.threads < 1 ? 1 : settings.threads),
-        MHD_OPTION_CONNECTION_LIMIT, settings.maxConnections, MHD_OPTION_CONNECTION_TIMEOUT,
-        settings.idleTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY_BYTES,
-        MHD_OPTION_URI_LOG_CALLBACK, &Routes::onUri, nullptr, MHD_OPTION_NOTIFY_COMPLETED,
-        &Routes::onCompleted, nullptr, MHD_OPTION_EXTERNAL_LOGGER, &logMessage, nullptr,
-        MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u, MHD_OPTION_END);
+        flagsMask, 0, nullptr, nullptr, &Routes::onRequest, this,
+        // First, so that messages about the later options come through it too.
+        MHD_OPTION_EXTERNAL_LOGGER, &logMessage, nullptr,
+        MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&mSettings.listen),
+        MHD_OPTION_THREAD_POOL_SIZE, threads,
+        MHD_OPTION_CONNECTION_LIMIT, settings.maxConnections,
+        MHD_OPTION_CONNECTION_TIMEOUT, settings.idleTimeoutSeconds,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY_BYTES,
+        MHD_OPTION_URI_LOG_CALLBACK, &Routes::onUri, nullptr,
+        MHD_OPTION_NOTIFY_COMPLETED, &Routes::onCompleted, nullptr,
+        MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u,
+        MHD_OPTION_END);
+    // clang-format on
     if (!mDaemon) throw std::runtime_error(std::string("cannot listen: ") + std::strerror(errno));
     if (mSettings.publicBase.empty()) {
         // Known only after the bind when the system chose the port.

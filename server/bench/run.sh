@@ -4,6 +4,8 @@
 #  2. durable submissions per second (SQLite, synchronous=FULL), with and without group
 #     commit, against the disk's own rate of 4 KiB write + fdatasync rounds.
 # Usage: server/bench/run.sh [BUILD_DIR]   (default build/release; needs wrk and nginx)
+#  3. the same submissions on PostgreSQL (a throwaway cluster with its default, synced
+#     commits), when its server programs are installed.
 # Settings: SECONDS_EACH (default 10), CONNECTIONS (64), WRK_THREADS (4).
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -23,11 +25,17 @@ done
 work="$(mktemp -d "$build/bench-run.XXXXXX")"
 chmod 755 "$work"
 pids=()
+pg_bin=""
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  if [ -n "$pg_bin" ] && [ -f "$work/pg/data/postmaster.pid" ]; then
+    as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -m immediate -w stop >/dev/null 2>&1 || true
+  fi
   rm -rf "$work"
 }
+# PostgreSQL refuses to run as root; then the cluster belongs to the postgres user.
+as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 trap cleanup EXIT
 
 # Starts hoops-server on a free port with extra options; sets $port.
@@ -115,9 +123,34 @@ start_server --db "sqlite:$work/single.sqlite" --batch 1
 single="$(wrk_rate -s "$repo/server/bench/submit.lua" "http://127.0.0.1:$port/")"
 stop_last
 
+# 3. PostgreSQL.
+pg_grouped="" pg_single=""
+pg_bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || true)"
+if [ -n "$pg_bin" ] && [ -x "$pg_bin/initdb" ]; then
+  mkdir -p "$work/pg"
+  [ "$(id -u)" -eq 0 ] && chown postgres "$work/pg"
+  pg_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+  as_pg "$pg_bin/initdb" -D "$work/pg/data" -U postgres --auth=trust -E UTF8 --no-locale >/dev/null
+  as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
+    -o "-p $pg_port -k $work/pg -c listen_addresses=127.0.0.1 -c max_connections=200" start >/dev/null
+  for mode in grouped single; do
+    batch=256; [ "$mode" = single ] && batch=1
+    as_pg "$pg_bin/psql" -h 127.0.0.1 -p "$pg_port" -U postgres -qc "CREATE DATABASE bench_$mode" >/dev/null
+    start_server --db "postgresql://postgres@127.0.0.1:$pg_port/bench_$mode" --batch "$batch"
+    declare "pg_$mode=$(wrk_rate -s "$repo/server/bench/submit.lua" "http://127.0.0.1:$port/")"
+    stop_last
+  done
+fi
+
 echo "machine: $(nproc) cores ($(uname -m)); wrk -t$wrk_threads -c$connections -d${seconds}s; $(date -u +%Y-%m-%d)"
 printf '%-44s %10s/s\n' "top ten, hoops-server" "$server_reads"
 printf '%-44s %10s/s  (hoops-server %sx)\n' "top ten, nginx static file" "$nginx_reads" "$(ratio "$server_reads" "$nginx_reads")"
 printf '%-44s %10s/s\n' "disk: 4 KiB write + fdatasync" "$fsyncs"
 printf '%-44s %10s/s  (%sx the fsync rate)\n' "submissions, group commit (--batch 256)" "$grouped" "$(ratio "$grouped" "$fsyncs")"
 printf '%-44s %10s/s  (%sx the fsync rate)\n' "submissions, one per commit (--batch 1)" "$single" "$(ratio "$single" "$fsyncs")"
+if [ -n "$pg_grouped" ]; then
+  printf '%-44s %10s/s  (%sx the fsync rate)\n' "PostgreSQL submissions, group commit" "$pg_grouped" "$(ratio "$pg_grouped" "$fsyncs")"
+  printf '%-44s %10s/s  (%sx the fsync rate)\n' "PostgreSQL submissions, one per commit" "$pg_single" "$(ratio "$pg_single" "$fsyncs")"
+else
+  echo "PostgreSQL: no server programs under /usr/lib/postgresql/*/bin; skipped"
+fi

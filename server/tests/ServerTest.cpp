@@ -1,7 +1,11 @@
 // hoops-server end to end: the real binary on 127.0.0.1, spoken to over HTTP. The board
 // tests run once per storage backend.
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -59,6 +63,28 @@ std::pair<int, int> pngSize(const std::string& bytes) {
         return (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
     };
     return {at(16), at(20)};
+}
+
+// Sends raw bytes on a fresh connection and returns the first line of whatever comes
+// back within a second (empty when the server closes without answering).
+std::string rawExchange(const std::string& base, const std::string& bytes) {
+    int port = std::stoi(base.substr(base.rfind(':') + 1));
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval timeout{1, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        char buffer[512];
+        ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+        if (got > 0) reply.assign(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    return reply.substr(0, reply.find("\r\n"));
 }
 
 // Process-wide set-up: the shared PostgreSQL cluster is stopped when the tests end.
@@ -454,6 +480,34 @@ TEST_F(ServerTest, OnlyGetIsServed) {
     }
     EXPECT_EQ(server.get(listPath(CLASSIC)).body, "");
     EXPECT_EQ(server.get("/score/Other.aspx").status, 404);
+}
+
+TEST_F(ServerTest, SurvivesMalformedTraffic) {
+    ServerProcess server(arguments());
+    const std::vector<std::pair<std::string, std::string>> exchanges = {
+        {"\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03garbage\r\n\r\n", ""},
+        {"GET / HTTP/1.1\r\nHost: x\r\nX-Pad: " + repeated("p", 40000) + "\r\n\r\n", "HTTP/1.1 4"},
+        {"GET /" + repeated("a", 40000) + " HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 414"},
+        {"GET " + listPath(CLASSIC) + " HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999\r\n\r\n" +
+             repeated("b", 40000),
+         ""},
+        {"GET " + listPath(CLASSIC) + " HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc",
+         "HTTP/1.1 400"},
+        {"GET " + listPath(CLASSIC) +
+             " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+             "ffffffffffffffff\r\n",
+         ""},
+        {"GET " + listPath(CLASSIC), ""},  // a request that never ends
+    };
+    // An empty expectation: closing without an answer is as good as a 4xx.
+    for (const auto& [bytes, expected] : exchanges) {
+        auto reply = rawExchange(server.base(), bytes);
+        bool fine = expected.empty() ? reply.empty() || reply.starts_with("HTTP/1.1 4")
+                                     : reply.starts_with(expected);
+        EXPECT_TRUE(fine) << bytes.substr(0, 60) << " answered " << reply;
+    }
+    EXPECT_EQ(server.get(submitPath(CLASSIC, "Still", "Here", 5)).status, 200);
+    EXPECT_EQ(server.get(listPath(CLASSIC)).body, "Still#Here#5<br/>");
 }
 
 TEST_F(ServerTest, LimitsSubmissionsPerClient) {

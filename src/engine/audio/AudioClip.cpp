@@ -1,0 +1,81 @@
+#include "engine/audio/AudioClip.h"
+
+#include <SDL.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace eng {
+
+namespace {
+
+// libvorbisfile reading from memory.
+struct MemoryStream {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
+};
+
+std::size_t readMemory(void* out, std::size_t size, std::size_t count, void* source) {
+    auto* s = static_cast<MemoryStream*>(source);
+    const std::size_t bytes = std::min(size * count, s->size - s->pos);
+    std::memcpy(out, s->data + s->pos, bytes);
+    s->pos += bytes;
+    return size ? bytes / size : 0;
+}
+
+int seekMemory(void* source, ogg_int64_t offset, int whence) {
+    auto* s = static_cast<MemoryStream*>(source);
+    ogg_int64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = static_cast<ogg_int64_t>(s->pos);
+    else if (whence == SEEK_END)
+        base = static_cast<ogg_int64_t>(s->size);
+    const ogg_int64_t at = base + offset;
+    if (at < 0 || at > static_cast<ogg_int64_t>(s->size)) return -1;
+    s->pos = static_cast<std::size_t>(at);
+    return 0;
+}
+
+long tellMemory(void* source) {
+    return static_cast<long>(static_cast<MemoryStream*>(source)->pos);
+}
+
+std::optional<double> oggLength(const std::uint8_t* data, std::size_t size) {
+    MemoryStream stream{data, size};
+    const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
+    OggVorbis_File file;
+    if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) != 0) return std::nullopt;
+    std::optional<double> length;
+    const vorbis_info* info = ov_info(&file, -1);
+    const ogg_int64_t samples = ov_pcm_total(&file, -1);
+    if (info && info->rate > 0 && samples >= 0)
+        length = static_cast<double>(samples) / static_cast<double>(info->rate);
+    ov_clear(&file);
+    return length;
+}
+
+std::optional<double> wavLength(const std::uint8_t* data, std::size_t size) {
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (!rw) return std::nullopt;
+    SDL_AudioSpec spec;
+    Uint8* samples = nullptr;
+    Uint32 bytes = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &samples, &bytes)) return std::nullopt;
+    SDL_FreeWAV(samples);
+    const double frameBytes =
+        static_cast<double>(SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels);
+    if (frameBytes <= 0 || spec.freq <= 0) return std::nullopt;
+    return static_cast<double>(bytes) / frameBytes / static_cast<double>(spec.freq);
+}
+
+}  // namespace
+
+std::optional<double> soundFileLength(const std::uint8_t* data, std::size_t size) {
+    if (size >= 4 && std::memcmp(data, "OggS", 4) == 0) return oggLength(data, size);
+    if (size >= 4 && std::memcmp(data, "RIFF", 4) == 0) return wavLength(data, size);
+    return std::nullopt;
+}
+
+}  // namespace eng

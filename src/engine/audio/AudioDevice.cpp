@@ -1,0 +1,68 @@
+#include "engine/audio/AudioDevice.h"
+
+#include "engine/audio/MixerAudioDevice.h"
+#include "engine/audio/SilentAudioDevice.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+
+AudioDevice::AudioDevice(Engine& engine) : engine_(engine) {
+    engine_.setService<AudioDevice>(this);
+}
+
+AudioDevice::~AudioDevice() {
+    if (Engine::tryInstance() == &engine_ && engine_.service<AudioDevice>() == this)
+        engine_.setService<AudioDevice>(nullptr);
+}
+
+AudioClipPtr AudioDevice::load(std::string_view path) {
+    if (auto it = clips_.find(path); it != clips_.end()) return it->second;
+    AudioClipPtr clip;
+    if (auto bytes = engine_.resources().bytes(path, {".ogg", ".wav", ""})) {
+        clip = decode(std::string(path), *bytes);
+        if (!clip)
+            logOnce("audio-decode:" + std::string(path),
+                    "sound '" + std::string(path) + "' does not decode");
+    }
+    // A failure is remembered too, so a missing sound asked for on every basket costs nothing.
+    clips_.emplace(std::string(path), clip);
+    return clip;
+}
+
+int AudioDevice::openChannel() {
+    if (!freeChannels_.empty()) {
+        const int c = freeChannels_.back();
+        freeChannels_.pop_back();
+        return c;
+    }
+    channelsNeeded(nextChannel_ + 1);
+    return nextChannel_++;
+}
+
+void AudioDevice::closeChannel(int channel) {
+    if (channel < 0 || channel >= nextChannel_) return;
+    stop(channel);
+    freeChannels_.push_back(channel);
+}
+
+namespace audio {
+
+std::unique_ptr<AudioDevice> install(Engine& engine, bool headless) {
+    if (!headless) {
+        std::string error;
+        if (auto mixer = MixerAudioDevice::open(engine, error)) return mixer;
+        logWarn("no sound: {}; playing silently", error);
+    }
+    return std::make_unique<SilentAudioDevice>(engine);
+}
+
+AudioClipPtr load(std::string_view path) {
+    Engine* e = Engine::tryInstance();
+    AudioDevice* device = e ? e->service<AudioDevice>() : nullptr;
+    return device ? device->load(path) : nullptr;
+}
+
+}  // namespace audio
+
+}  // namespace eng

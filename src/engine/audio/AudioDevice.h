@@ -1,0 +1,64 @@
+// Where sources play: numbered channels, one per AudioSource, so a source that plays a new
+// clip cuts off its old one while other sources go on. The engine's AudioDevice service is
+// either the SDL2_mixer device or, headless and when no sound card opens, the silent one,
+// which keeps the same state in game time without making a sound.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+
+namespace eng {
+
+class Engine;
+
+class AudioDevice {
+  public:
+    explicit AudioDevice(Engine& engine);
+    virtual ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    // A clip by resource path, decoded on first use and kept; none (logged once) when it is
+    // missing or does not decode.
+    AudioClipPtr load(std::string_view path);
+
+    // A channel for one source; closing it stops it and lets another source have it.
+    int openChannel();
+    void closeChannel(int channel);
+
+    // Plays the clip from its start, replacing whatever the channel played.
+    virtual void play(int channel, const AudioClipPtr& clip, bool loop, float volume) = 0;
+    virtual void stop(int channel) = 0;
+    virtual bool playing(int channel) const = 0;
+    virtual void setVolume(int channel, float volume) = 0;
+    // True for the device that makes no sound.
+    virtual bool silent() const = 0;
+
+  protected:
+    virtual AudioClipPtr decode(const std::string& name,
+                                const std::vector<std::uint8_t>& bytes) = 0;
+    // The number of channels now open at most; the mixer grows its channel table to it.
+    virtual void channelsNeeded(int /*count*/) {}
+    Engine& engine_;
+
+  private:
+    std::map<std::string, AudioClipPtr, std::less<>> clips_;
+    std::vector<int> freeChannels_;
+    int nextChannel_ = 0;
+};
+
+namespace audio {
+// Creates the device (silent when `headless` or when no audio device opens), adds it to the
+// engine as its AudioDevice service, and removes it again when destroyed (before the engine).
+std::unique_ptr<AudioDevice> install(Engine& engine, bool headless);
+// A clip through the engine's device; none when no audio is installed.
+AudioClipPtr load(std::string_view path);
+}  // namespace audio
+
+}  // namespace eng

@@ -1,0 +1,112 @@
+#include "engine/audio/MixerAudioDevice.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+// CD rate, stereo; 1024 frames a buffer is about 23 ms: short enough that a basket sounds as
+// the ball drops, long enough not to underrun on a phone.
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kBufferFrames = 1024;
+}  // namespace
+
+struct MixerAudioDevice::Session {
+    int rate = kRate;
+    int channels = kChannels;
+    Uint16 format = MIX_DEFAULT_FORMAT;
+    ~Session() {
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+};
+
+namespace {
+
+class MixerClip : public AudioClip {
+  public:
+    MixerClip(std::string name, double length, Mix_Chunk* chunk,
+              std::shared_ptr<MixerAudioDevice::Session> session)
+        : AudioClip(std::move(name), length), chunk(chunk), session_(std::move(session)) {}
+    // Mix_FreeChunk first halts every channel still playing the chunk.
+    ~MixerClip() override { Mix_FreeChunk(chunk); }
+    Mix_Chunk* chunk;
+
+  private:
+    std::shared_ptr<MixerAudioDevice::Session> session_;
+};
+
+}  // namespace
+
+std::unique_ptr<MixerAudioDevice> MixerAudioDevice::open(Engine& engine, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("audio: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Without OGG support WAV clips still play; OGG ones then fail to decode, each logged.
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, kChannels, kBufferFrames) != 0) {
+        error = std::string("audio: ") + Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    auto session = std::make_shared<Session>();
+    Mix_QuerySpec(&session->rate, &session->format, &session->channels);
+    // Channels are opened by sources as they come; none are reserved up front.
+    Mix_AllocateChannels(0);
+    return std::unique_ptr<MixerAudioDevice>(new MixerAudioDevice(engine, std::move(session)));
+}
+
+MixerAudioDevice::MixerAudioDevice(Engine& engine, std::shared_ptr<Session> session)
+    : AudioDevice(engine), session_(std::move(session)) {}
+
+MixerAudioDevice::~MixerAudioDevice() {
+    Mix_HaltChannel(-1);
+}
+
+AudioClipPtr MixerAudioDevice::decode(const std::string& name,
+                                      const std::vector<std::uint8_t>& bytes) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!chunk) return nullptr;
+    const double frameBytes =
+        static_cast<double>(SDL_AUDIO_BITSIZE(session_->format) / 8 * session_->channels);
+    const double length =
+        static_cast<double>(chunk->alen) / frameBytes / static_cast<double>(session_->rate);
+    return std::make_shared<MixerClip>(name, length, chunk, session_);
+}
+
+void MixerAudioDevice::channelsNeeded(int count) {
+    if (Mix_AllocateChannels(-1) < count) Mix_AllocateChannels(count);
+}
+
+void MixerAudioDevice::play(int channel, const AudioClipPtr& clip, bool loop, float volume) {
+    const auto* mc = dynamic_cast<const MixerClip*>(clip.get());
+    if (!mc || channel < 0) return;
+    setVolume(channel, volume);
+    Mix_PlayChannel(channel, mc->chunk, loop ? -1 : 0);
+}
+
+void MixerAudioDevice::stop(int channel) {
+    if (channel >= 0) Mix_HaltChannel(channel);
+}
+
+bool MixerAudioDevice::playing(int channel) const {
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+void MixerAudioDevice::setVolume(int channel, float volume) {
+    if (channel < 0) return;
+    Mix_Volume(channel,
+               static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
+}  // namespace eng

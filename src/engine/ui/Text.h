@@ -1,0 +1,45 @@
+// A UTF-8 text drawn in its element's rectangle: font size (in reference pixels), colour,
+// alignment, wrapping and bold. Every change of the text is written to the trace, since the
+// texts on screen are what a run is checked by.
+#pragma once
+
+#include <string>
+
+#include "engine/ui/Graphic.h"
+
+namespace eng {
+
+class Text : public Graphic {
+  public:
+    // Texts are labels: they let touches through unless told otherwise.
+    Text() { raycastTarget_ = false; }
+
+    const std::string& text() const { return text_; }
+    // Writes a "text" trace event {"object", "text"} when the text changes (not while a scene
+    // or template is being built).
+    void setText(std::string text);
+
+    int fontSize() const { return fontSize_; }
+    void setFontSize(int size) { fontSize_ = size; }
+    TextAlign alignment() const { return align_; }
+    void setAlignment(TextAlign a) { align_ = a; }
+    bool wrap() const { return wrap_; }
+    void setWrap(bool on) { wrap_ = on; }
+    bool bold() const { return bold_; }
+    void setBold(bool on) { bold_ = on; }
+    // All of the above and the colour at once.
+    void setStyle(const TextStyle& style);
+    // The style as drawn: the font size in pixels for `textScale`, the colour faded by `alpha`.
+    TextStyle drawStyle(float alpha, float textScale) const;
+
+    void draw(Painter2D& painter, const Rect& pixels, float alpha, float textScale) const override;
+
+  private:
+    std::string text_;
+    int fontSize_ = 16;
+    TextAlign align_ = TextAlign::UpperLeft;
+    bool wrap_ = false;
+    bool bold_ = false;
+};
+
+}  // namespace eng

@@ -14,3 +14,8 @@ endif()
 if(NOT TARGET PkgConfig::VORBISFILE)
   pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 endif()
+# Window, GL loading, images and text for the renderer and the GUI.
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_image CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)

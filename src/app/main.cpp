@@ -7,9 +7,29 @@
 #include "engine/core/Engine.h"
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/Log.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/Window.h"
+#include "engine/render/WindowedRunner.h"
 #include "scenes/Scenes.h"
 
 namespace {
+
+int runInWindow(eng::Engine& engine, const app::LaunchOptions& o, const std::string& first) {
+    std::string error;
+    eng::WindowConfig window;
+    window.width = o.screenWidth;
+    window.height = o.screenHeight;
+    auto w = eng::Window::open(window, error);
+    if (!w) {
+        std::fprintf(stderr, "hoops: %s\n", error.c_str());
+        return eng::kExitFailure;
+    }
+    const glm::ivec2 size = w->drawableSize();
+    engine.setScreenSize(size.x, size.y);
+    eng::Graphics graphics(engine, w.get());
+    engine.loadSceneNow(first);
+    return eng::runWindowed(engine, *w, graphics, {o.until, o.screenshot});
+}
 
 int run(const app::LaunchOptions& o) {
     eng::EngineConfig config;
@@ -59,12 +79,8 @@ int run(const app::LaunchOptions& o) {
                      first.c_str(), known.c_str());
         return eng::kExitBadInput;
     }
-    if (!o.headless) {
-        std::fprintf(stderr,
-                     "hoops: this build has no window yet; run it with --headless "
-                     "(for example: hoops --headless --start-scene TestScene --until 2)\n");
-        return eng::kExitFailure;
-    }
+    if (!o.headless) return runInWindow(engine, o, first);
+    eng::Graphics graphics(engine, nullptr);
     engine.loadSceneNow(first);
     return eng::runHeadless(engine, std::move(script), {o.until});
 }

@@ -19,14 +19,22 @@ struct Color {
 
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;  // pixels; x, y is the top-left corner
-    bool contains(glm::vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    bool contains(glm::vec2 p) const {
+        return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 enum class TextAlign {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 struct TextStyle {
@@ -44,7 +52,7 @@ struct TextRun {
 };
 
 class Painter2D {
-public:
+  public:
     virtual ~Painter2D() = default;
     // Everything drawn is multiplied by `tint`; a null texture draws nothing.
     virtual void drawTexture(const Texture* texture, const Rect& rect, const Color& tint = {}) = 0;
@@ -53,11 +61,23 @@ public:
     // style's colour.
     virtual void drawText(std::string_view utf8, const Rect& box, const TextStyle& style) = 0;
     // Coloured runs laid out as one text (the GUI's rich-text labels).
-    virtual void drawRuns(const TextRun* runs, int count, const Rect& box, const TextStyle& style) = 0;
+    virtual void drawRuns(const TextRun* runs, int count, const Rect& box,
+                          const TextStyle& style) = 0;
     // Width and height of the text in pixels; wrapped at `wrapWidth` when it is above 0.
-    virtual glm::vec2 measureText(std::string_view utf8, const TextStyle& style, float wrapWidth = 0) = 0;
+    virtual glm::vec2 measureText(std::string_view utf8, const TextStyle& style,
+                                  float wrapWidth = 0) = 0;
     // Multiplies everything drawn after it (the GUI colour; its alpha fades what follows).
     virtual void setGlobalTint(const Color& c) = 0;
+
+    // Part of a texture: `uv` is the region in texture coordinates (0..1, origin top-left), for
+    // sprites cut from a sheet and sliced panels. Painters that cannot crop draw it whole.
+    virtual void drawTextureRegion(const Texture* texture, const Rect& rect, const Rect& uv,
+                                   const Color& tint = {}) {
+        (void)uv;
+        drawTexture(texture, rect, tint);
+    }
+    // Limits drawing to a rectangle until it is cleared with null (scrolling lists).
+    virtual void setClip(const Rect* clip) { (void)clip; }
 };
 
 }  // namespace eng

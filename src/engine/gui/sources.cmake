@@ -1,0 +1,4 @@
+target_sources(hoops_engine PRIVATE
+  gui/Gui.cpp
+  gui/RichText.cpp
+)

@@ -1,0 +1,65 @@
+// The window's 2D painter: textured quads batched into few GL draws, text from a glyph atlas,
+// origin at the top-left. A frame begins with beginFrame and its drawing reaches the GL by
+// flush (before a screenshot or the swap) or whenever the batch must change texture.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/GlTextures.h"
+#include "engine/render/PainterBase.h"
+
+namespace eng {
+
+class GlPainter2D : public PainterBase {
+  public:
+    GlPainter2D(FontLibrary& fonts, GlTextures& textures);
+    ~GlPainter2D() override;
+
+    void drawTexture(const Texture* texture, const Rect& rect, const Color& tint = {}) override;
+    void drawTextureRegion(const Texture* texture, const Rect& rect, const Rect& uv,
+                           const Color& tint = {}) override;
+    void fillRect(const Rect& rect, const Color& color) override;
+    void drawRuns(const TextRun* runs, int count, const Rect& box, const TextStyle& style) override;
+    void setClip(const Rect* clip) override;
+
+    void beginFrame(int screenWidth, int screenHeight);
+    void flush();
+    int drawCallsLastFrame() const { return lastDraws_; }
+
+  private:
+    struct Vertex {
+        float x, y, u, v;
+        std::uint8_t r, g, b, a;
+    };
+    struct AtlasGlyph {
+        float u0, v0, u1, v1;
+        int w, h, offsetX;
+    };
+    // Where the batch's texture comes from: a game texture, the white pixel or the atlas.
+    enum class Source { Texture, White, Atlas };
+
+    void quad(Source source, const Texture* texture, const Rect& r, const Rect& uv, const Color& c);
+    const AtlasGlyph* glyph(Font& font, char32_t c);
+    void clearAtlas();
+    void bindSource();
+
+    GlTextures& textures_;
+    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0, atlas_ = 0;
+    int screenLoc_ = -1;
+    int screenW_ = 1, screenH_ = 1;
+    std::vector<Vertex> vertices_;
+    Source source_ = Source::White;
+    const Texture* texture_ = nullptr;
+    int draws_ = 0, lastDraws_ = 0;
+
+    // Glyphs are packed in rows ("shelves"); when the atlas is full it starts over.
+    std::unordered_map<std::uint64_t, AtlasGlyph> glyphs_;
+    std::unordered_map<const Font*, std::uint32_t> fontIds_;
+    int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+    std::vector<std::uint8_t> scratch_;
+};
+
+}  // namespace eng

@@ -1,0 +1,51 @@
+#include "engine/render/Graphics.h"
+
+#include "engine/core/Engine.h"
+#include "engine/gui/Gui.h"
+#include "engine/render/GlPainter2D.h"
+#include "engine/render/GlTextures.h"
+#include "engine/render/HeadlessPainter2D.h"
+#include "engine/render/Renderer.h"
+
+namespace eng {
+
+Graphics::Graphics(Engine& engine, Window* window)
+    : engine_(engine), textures_(engine.resources()), fonts_(engine.resources()) {
+    if (window) {
+        glTextures_ = std::make_unique<GlTextures>();
+        glPainter_ = std::make_unique<GlPainter2D>(fonts_, *glTextures_);
+        renderer_ = std::make_unique<Renderer>(engine, *glTextures_, *glPainter_);
+        engine.addSystem(renderer_.get());
+    } else {
+        headless_ = std::make_unique<HeadlessPainter2D>(fonts_);
+    }
+    gui_ = std::make_unique<GuiPass>(painter());
+    engine.addSystem(gui_.get());
+    engine.setService<Painter2D>(&painter());
+    engine.setService<TextureCache>(&textures_);
+    engine.setService<FontLibrary>(&fonts_);
+    engine.setService<GuiPass>(gui_.get());
+}
+
+Graphics::~Graphics() {
+    engine_.setService<Painter2D>(nullptr);
+    engine_.setService<TextureCache>(nullptr);
+    engine_.setService<FontLibrary>(nullptr);
+    engine_.setService<GuiPass>(nullptr);
+    engine_.removeSystem(gui_.get());
+    if (renderer_) engine_.removeSystem(renderer_.get());
+}
+
+Painter2D& Graphics::painter() {
+    if (glPainter_) return *glPainter_;
+    return *headless_;
+}
+
+void Graphics::finishFrame() {
+    if (glPainter_) {
+        glPainter_->setClip(nullptr);
+        glPainter_->flush();
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,42 @@
+// The painter of headless runs: it measures text with the real fonts, so layouts come out as
+// in the window, and draws nothing. It can keep the frame's drawing as a list, for tests that
+// look at what a screen drew.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/render/PainterBase.h"
+
+namespace eng {
+
+struct DrawCall {
+    enum class Kind { Texture, Fill, Text };
+    Kind kind;
+    std::string texture;  // the texture's name, for Kind::Texture
+    Rect rect;            // the texture's or fill's rectangle, or the text's box
+    Color color;          // after the global tint
+    std::string text;     // plain text, for Kind::Text
+};
+
+class HeadlessPainter2D : public PainterBase {
+  public:
+    explicit HeadlessPainter2D(FontLibrary& fonts) : PainterBase(fonts) {}
+
+    void drawTexture(const Texture* texture, const Rect& rect, const Color& tint = {}) override;
+    void fillRect(const Rect& rect, const Color& color) override;
+    void drawRuns(const TextRun* runs, int count, const Rect& box, const TextStyle& style) override;
+
+    // Off by default; a run that never looks at the list keeps nothing.
+    void setRecording(bool on) { recording_ = on; }
+    // What was drawn in the current engine frame, in order.
+    const std::vector<DrawCall>& calls();
+
+  private:
+    void record(DrawCall call);
+    bool recording_ = false;
+    long frame_ = -1;
+    std::vector<DrawCall> calls_;
+};
+
+}  // namespace eng

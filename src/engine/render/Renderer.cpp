@@ -1,0 +1,303 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Gl.h"
+#include "engine/render/GlPainter2D.h"
+#include "engine/render/GlTextures.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+
+namespace eng {
+
+namespace {
+
+static_assert(sizeof(Vertex3D) == 32, "Vertex3D is uploaded as it is: 3 + 3 + 2 floats");
+
+const char* kMeshVertex = R"(
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFragment = R"(
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform float uUseTexture;
+uniform float uLit;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uCameraPos;
+uniform float uSpecular;
+uniform float uShininess;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    vec4 base = uColor;
+    if (uUseTexture > 0.5) base *= texture(uTexture, vUv);
+    if (uLit < 0.5) {
+        fragColor = base;
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 toLight = -uLightDir;
+    float diffuse = max(dot(n, toLight), 0.0);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vec3 color = base.rgb * (ambient + uLightColor * diffuse);
+    if (uSpecular > 0.0 && diffuse > 0.0) {
+        vec3 h = normalize(toLight + normalize(uCameraPos - vWorld));
+        color += uLightColor * uSpecular * pow(max(dot(n, h), 0.0), uShininess);
+    }
+    fragColor = vec4(color, base.a);
+}
+)";
+
+// One triangle that covers the screen, from the vertex id alone.
+const char* kSkyVertex = R"(
+out float vHeight;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vHeight = p.y * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+uniform vec4 uBottom;
+uniform vec4 uTop;
+in float vHeight;
+out vec4 fragColor;
+void main() {
+    fragColor = mix(uBottom, uTop, clamp(vHeight, 0.0, 1.0));
+}
+)";
+
+struct DrawItem {
+    MeshRenderer* renderer;
+    glm::mat4 model;
+    float depth;  // along the camera's forward, for the back-to-front order
+};
+
+void setColor(int location, const Color& c) {
+    glUniform4f(location, c.r, c.g, c.b, c.a);
+}
+void setRgb(int location, const Color& c, float k = 1.0f) {
+    glUniform3f(location, c.r * k, c.g * k, c.b * k);
+}
+
+}  // namespace
+
+Renderer::Renderer(Engine& engine, GlTextures& textures, GlPainter2D& painter)
+    : engine_(engine), textures_(textures), painter_(painter) {
+    program_ = gl::buildProgram(kMeshVertex, kMeshFragment, "mesh");
+    skyProgram_ = gl::buildProgram(kSkyVertex, kSkyFragment, "sky");
+    auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
+    u_ = {at("uViewProj"),   at("uModel"),         at("uNormalMatrix"), at("uColor"),
+          at("uUseTexture"), at("uLit"),           at("uLightDir"),     at("uLightColor"),
+          at("uSkyAmbient"), at("uGroundAmbient"), at("uCameraPos"),    at("uSpecular"),
+          at("uShininess")};
+    glUseProgram(program_);
+    glUniform1i(at("uTexture"), 0);
+    skyBottom_ = glGetUniformLocation(skyProgram_, "uBottom");
+    skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
+    glGenVertexArrays(1, &emptyVao_);
+}
+
+Renderer::~Renderer() {
+    for (auto& [key, g] : meshes_) release(g);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteProgram(program_);
+    glDeleteProgram(skyProgram_);
+}
+
+void Renderer::release(GpuMesh& g) {
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+    glDeleteVertexArrays(1, &g.vao);
+    g = {};
+}
+
+Renderer::GpuMesh* Renderer::upload(const std::shared_ptr<Mesh>& mesh) {
+    GpuMesh& g = meshes_[mesh.get()];
+    // An entry whose mesh died is stale even if a new mesh took its address.
+    if (g.vao && g.mesh.lock() != mesh) release(g);
+    if (!g.vao) {
+        g.mesh = mesh;
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        gl::vertexAttribute(0, 3, GL_FLOAT, false, sizeof(Vertex3D), offsetof(Vertex3D, position));
+        gl::vertexAttribute(1, 3, GL_FLOAT, false, sizeof(Vertex3D), offsetof(Vertex3D, normal));
+        gl::vertexAttribute(2, 2, GL_FLOAT, false, sizeof(Vertex3D), offsetof(Vertex3D, uv));
+    } else {
+        glBindVertexArray(g.vao);
+    }
+    if (g.revision != mesh->revision()) {
+        // A net that moves every frame streams; a mesh that never changes stays put.
+        const GLenum usage = g.revision == ~std::uint64_t{0} ? GL_STATIC_DRAW : GL_DYNAMIC_DRAW;
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(Vertex3D)),
+                     mesh->vertices.data(), usage);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
+                     mesh->indices.data(), usage);
+        g.count = static_cast<int>(mesh->indices.size());
+        g.revision = mesh->revision();
+    }
+    return &g;
+}
+
+Camera* Renderer::mainCamera() const {
+    Camera* any = nullptr;
+    for (const auto& o : engine_.objects()) {
+        if (!o->activeInHierarchy() || o->destroyPending()) continue;
+        auto* c = o->getComponent<Camera>();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        if (o->tag() == "MainCamera") return c;
+        if (!any) any = c;
+    }
+    return any;
+}
+
+void Renderer::drawSky(const Camera& camera) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(skyProgram_);
+    setColor(skyBottom_, camera.clearColor);
+    setColor(skyTop_, *camera.skyColor);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void Renderer::render3D() {
+    const int w = engine_.screenWidth(), h = engine_.screenHeight();
+    textures_.sweep();
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.mesh.expired()) {
+            release(it->second);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    drawn_ = 0;
+    Camera* camera = mainCamera();
+    const Color clear = camera ? camera->clearColor : Color{0, 0, 0, 1};
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (camera) {
+        if (camera->skyColor) drawSky(*camera);
+
+        const glm::mat4 view = camera->view();
+        const glm::mat4 viewProj =
+            camera->projection(static_cast<float>(w) / static_cast<float>(h)) * view;
+        std::vector<DrawItem> opaque, transparent;
+        for (const auto& o : engine_.objects()) {
+            if (!o->activeInHierarchy() || o->destroyPending()) continue;
+            for (const auto& c : o->components()) {
+                auto* r = dynamic_cast<MeshRenderer*>(c.get());
+                if (!r || !r->enabled() || !r->mesh || !r->material || r->mesh->indices.empty())
+                    continue;
+                DrawItem item{r, o->transform().worldMatrix(), 0};
+                item.depth = (view * item.model[3]).z;
+                (r->material->transparent ? transparent : opaque).push_back(item);
+            }
+        }
+        // Fewer texture switches among the opaque; the transparent need back to front.
+        std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+            return a.renderer->material->texture.get() < b.renderer->material->texture.get();
+        });
+        std::stable_sort(transparent.begin(), transparent.end(),
+                         [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+
+        Light* light = engine_.findComponent<Light>();
+        const Light fallback;
+        const glm::vec3 lightDir = light ? light->gameObject().transform().forward()
+                                         : glm::normalize(glm::vec3(-0.3f, -1.0f, 0.5f));
+        const Color& lightColor = light ? light->color : fallback.color;
+        const float intensity = light ? light->intensity : fallback.intensity;
+
+        glUseProgram(program_);
+        glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3f(u_.lightDir, lightDir.x, lightDir.y, lightDir.z);
+        setRgb(u_.lightColor, lightColor, intensity);
+        setRgb(u_.sky, light ? light->skyAmbient : fallback.skyAmbient);
+        setRgb(u_.ground, light ? light->groundAmbient : fallback.groundAmbient);
+        const glm::vec3 eye = camera->gameObject().transform().position();
+        glUniform3f(u_.cameraPos, eye.x, eye.y, eye.z);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // Front faces wind clockwise in the left-handed world (see Mesh.h).
+        glFrontFace(GL_CW);
+        glCullFace(GL_BACK);
+
+        auto draw = [&](const DrawItem& item) {
+            const Material& m = *item.renderer->material;
+            GpuMesh* g = upload(item.renderer->mesh);
+            if (m.doubleSided)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+            glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(item.model));
+            const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
+            glUniformMatrix3fv(u_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            setColor(u_.color, m.color);
+            glUniform1f(u_.lit, m.lit ? 1.0f : 0.0f);
+            glUniform1f(u_.specular, m.specular);
+            glUniform1f(u_.shininess, m.shininess);
+            glUniform1f(u_.useTexture, m.texture ? 1.0f : 0.0f);
+            if (m.texture)
+                textures_.bind(*m.texture,
+                               m.repeat ? GlTextures::Wrap::Repeat : GlTextures::Wrap::Clamp);
+            const GLenum mode =
+                item.renderer->mesh->topology() == Mesh::Topology::Lines ? GL_LINES : GL_TRIANGLES;
+            glDrawElements(mode, g->count, GL_UNSIGNED_INT, nullptr);
+            ++drawn_;
+        };
+        glDisable(GL_BLEND);
+        for (const DrawItem& item : opaque) draw(item);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const DrawItem& item : transparent) draw(item);
+        glDepthMask(GL_TRUE);
+        glBindVertexArray(0);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+    }
+    painter_.beginFrame(w, h);
+}
+
+}  // namespace eng

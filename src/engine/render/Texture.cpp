@@ -1,0 +1,146 @@
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <climits>
+#include <cstring>
+#include <optional>
+
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+
+namespace eng {
+
+namespace {
+
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
+}
+
+struct Size {
+    std::int64_t w, h;
+};
+
+// The size a PNG declares in its header chunk, which must come first.
+std::optional<Size> pngSize(const std::uint8_t* d, std::size_t n) {
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n < 24 || std::memcmp(d, kSignature, 8) != 0 || std::memcmp(d + 12, "IHDR", 4) != 0)
+        return std::nullopt;
+    return Size{bigEndian32(d + 16), bigEndian32(d + 20)};
+}
+
+// The size in a JPEG's start-of-frame segment, found by walking the segments before it.
+std::optional<Size> jpegSize(const std::uint8_t* d, std::size_t n) {
+    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8) return std::nullopt;
+    std::size_t i = 2;
+    while (i + 9 < n) {
+        if (d[i] != 0xFF) return std::nullopt;
+        const std::uint8_t marker = d[i + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        const std::size_t length = (std::size_t{d[i + 2]} << 8) | d[i + 3];
+        // SOF0..SOF15, except DHT (C4), JPG (C8) and DAC (CC), which share the range.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+            return Size{(std::int64_t{d[i + 7]} << 8) | d[i + 8],
+                        (std::int64_t{d[i + 5]} << 8) | d[i + 6]};
+        if (length < 2) return std::nullopt;
+        i += 2 + length;
+    }
+    return std::nullopt;
+}
+
+bool refuseSize(std::int64_t w, std::int64_t h, std::int64_t maxPixels, const std::string& what) {
+    if (w <= 0 || h <= 0) {
+        logWarn("image '{}' is refused: it declares a size of {} x {}", what, w, h);
+        return true;
+    }
+    if (w > maxPixels || h > maxPixels || w * h > maxPixels) {
+        logWarn("image '{}' is refused: {} x {} is more than the {} pixels an image may have", what,
+                w, h, maxPixels);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Texture::~Texture() = default;
+
+std::shared_ptr<Texture> Texture::decode(const std::uint8_t* data, std::size_t size,
+                                         const std::string& what, std::int64_t maxPixels) {
+    if (!data || size == 0) {
+        logWarn("image '{}' is empty", what);
+        return nullptr;
+    }
+    if (size > static_cast<std::size_t>(INT_MAX)) {
+        logWarn("image '{}' is refused: {} bytes is too large a file", what, size);
+        return nullptr;
+    }
+    std::optional<Size> declared = pngSize(data, size);
+    if (!declared) declared = jpegSize(data, size);
+    if (declared && refuseSize(declared->w, declared->h, maxPixels, what)) return nullptr;
+
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!decoded) {
+        logWarn("image '{}' cannot be decoded: {}", what, IMG_GetError());
+        return nullptr;
+    }
+    // Formats without a header check are judged after decoding.
+    if (refuseSize(decoded->w, decoded->h, maxPixels, what)) {
+        SDL_FreeSurface(decoded);
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(decoded);
+    if (!rgba) {
+        logWarn("image '{}' cannot be converted to RGBA: {}", what, SDL_GetError());
+        return nullptr;
+    }
+    const int w = rgba->w, h = rgba->h;
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    std::vector<std::uint8_t> pixels(row * static_cast<std::size_t>(h));
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(pixels.data() + row * static_cast<std::size_t>(y),
+                    static_cast<const std::uint8_t*>(rgba->pixels) +
+                        static_cast<std::ptrdiff_t>(rgba->pitch) * y,
+                    row);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return fromPixels(w, h, std::move(pixels), what);
+}
+
+std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<std::uint8_t> rgba,
+                                             std::string name) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        logWarn("texture '{}': {} bytes do not make {} x {} RGBA pixels", name, rgba.size(), width,
+                height);
+        return nullptr;
+    }
+    auto t = std::shared_ptr<Texture>(new Texture());
+    t->width_ = width;
+    t->height_ = height;
+    t->rgba_ = std::move(rgba);
+    t->name_ = std::move(name);
+    return t;
+}
+
+TexturePtr TextureCache::load(std::string_view path) {
+    std::string key(path);
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    TexturePtr texture;
+    // A missing file is logged by Resources, a corrupt one by decode; either is remembered as
+    // none so that a screen asking every frame does not retry.
+    if (auto bytes = resources_.bytes(path, {".png", ".jpg", ".jpeg"}))
+        texture = Texture::decode(bytes->data(), bytes->size(), key);
+    cache_.emplace(std::move(key), texture);
+    return texture;
+}
+
+}  // namespace eng

@@ -1,0 +1,171 @@
+#include "engine/render/Window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Gl.h"
+
+namespace eng {
+
+std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& error) {
+    // Touches stay touches and the mouse stays the mouse; the back key of a phone reaches us
+    // as a key instead of closing the activity.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    const auto noDisplay = [&](const std::string& why) {
+        error = fmt::format(
+            "there is no display to open a window on ({}). Run the game with --headless, or under "
+            "a "
+            "virtual display: xvfb-run -a hoops ...",
+            why);
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        noDisplay(SDL_GetError());
+        return nullptr;
+    }
+    // Without X11 or Wayland SDL falls back to drawing nowhere; that is only wanted when asked
+    // for by name (SDL_VIDEODRIVER=offscreen renders without any display at all).
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        noDisplay("neither X11 nor Wayland answered");
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window());
+#if defined(__ANDROID__) || defined(HOOPS_GLES)
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    for (int samples : {config.msaaSamples, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+        if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
+        if (w->context_ || samples == 0) break;
+        // No multisampling here: try again without.
+        SDL_DestroyWindow(w->window_);
+        w->window_ = nullptr;
+    }
+    if (!w->window_ || !w->context_) {
+        error = fmt::format("cannot open a window with OpenGL 3.3: {}", SDL_GetError());
+        return nullptr;
+    }
+    if (epoxy_gl_version() < 30) {
+        error =
+            fmt::format("the OpenGL driver offers version {}.{}; the game needs 3.3 (or GLES 3.0)",
+                        epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+        return nullptr;
+    }
+    w->setVsync(config.vsync);
+    return w;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+glm::ivec2 Window::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {std::max(1, w), std::max(1, h)};
+}
+
+void Window::setVsync(bool on) {
+    vsync_ = SDL_GL_SetSwapInterval(on ? 1 : 0) == 0 && on;
+}
+
+void Window::swap() {
+    SDL_GL_SwapWindow(window_);
+}
+
+void Window::toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool Window::pumpEvents(Engine& engine) {
+    bool open = true;
+    const glm::ivec2 size = drawableSize();
+    int pw = 1, ph = 1;
+    SDL_GetWindowSize(window_, &pw, &ph);
+    const glm::vec2 scale(static_cast<float>(size.x) / static_cast<float>(std::max(1, pw)),
+                          static_cast<float>(size.y) / static_cast<float>(std::max(1, ph)));
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_.cancelAll(engine.input());
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                input_.cancelAll(engine.input());
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
+                    toggleFullscreen();
+                    break;
+                }
+                input_.handle(e, engine.input(), scale, size);
+                break;
+            default:
+                input_.handle(e, engine.input(), scale, size);
+                break;
+        }
+    }
+    // The screen follows the drawable: resizes, fullscreen and moves between displays.
+    const glm::ivec2 now = drawableSize();
+    if (now.x != engine.screenWidth() || now.y != engine.screenHeight())
+        engine.setScreenSize(now.x, now.y);
+    return open;
+}
+
+bool Window::saveScreenshot(const std::filesystem::path& file, std::string& error) const {
+    const glm::ivec2 size = drawableSize();
+    const auto row = static_cast<std::size_t>(size.x) * 4;
+    std::vector<std::uint8_t> pixels(row * static_cast<std::size_t>(size.y));
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows run bottom to top, PNG rows top to bottom.
+    std::vector<std::uint8_t> flipped(pixels.size());
+    for (int y = 0; y < size.y; ++y)
+        std::memcpy(flipped.data() + row * static_cast<std::size_t>(y),
+                    pixels.data() + row * static_cast<std::size_t>(size.y - 1 - y), row);
+    // The frame is opaque whatever alpha the blending left behind.
+    for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
+        flipped.data(), size.x, size.y, 32, static_cast<int>(row), SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        error = SDL_GetError();
+        return false;
+    }
+    const bool ok = IMG_SavePNG(s, file.string().c_str()) == 0;
+    if (!ok)
+        error = fmt::format("cannot write the screenshot {}: {}", file.string(), IMG_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+}  // namespace eng

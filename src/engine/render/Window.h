@@ -1,0 +1,57 @@
+// The game's window: an SDL2 window with a GL 3.3 core (GLES 3.0 on phones) context, resizable
+// and high-DPI aware, F11 for fullscreen, and the source of the engine's input events.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "engine/render/WindowInput.h"
+
+struct SDL_Window;
+
+namespace eng {
+
+class Engine;
+
+struct WindowConfig {
+    std::string title = "hoops";
+    int width = 480;  // in the display's points; the drawable may have more pixels
+    int height = 800;
+    bool vsync = true;
+    int msaaSamples = 4;
+};
+
+class Window {
+  public:
+    // None, with `error` saying why (no display, no GL 3.3), when it cannot open.
+    static std::unique_ptr<Window> open(const WindowConfig& config, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Size of the GL drawable in pixels: the engine's screen size.
+    glm::ivec2 drawableSize() const;
+    // Feeds the events since the last call into the engine's input and follows the window's
+    // size. Answers false once the window has been closed.
+    bool pumpEvents(Engine& engine);
+    void swap();
+    void toggleFullscreen();
+    // Whether swapping waits for the display (false where the driver cannot).
+    bool vsync() const { return vsync_; }
+    void setVsync(bool on);
+
+    // Writes the frame drawn so far (the back buffer) as a PNG.
+    bool saveScreenshot(const std::filesystem::path& file, std::string& error) const;
+
+  private:
+    Window() = default;
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool vsync_ = false;
+    WindowInput input_;
+};
+
+}  // namespace eng

@@ -1,0 +1,25 @@
+// The windowed frame loop: real elapsed time into the engine, the frame presented with vsync,
+// until the window closes, the game quits or a time limit passes; optionally the last frame
+// kept as a PNG.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace eng {
+
+class Engine;
+class Graphics;
+class Window;
+
+struct WindowedLimits {
+    // Stop after this much game time (fixed-step time).
+    std::optional<double> until;
+    // Write the last frame here before stopping.
+    std::optional<std::filesystem::path> screenshot;
+};
+
+// Answers an exit code (see HeadlessRunner.h). Writes the final state to the trace.
+int runWindowed(Engine& engine, Window& window, Graphics& graphics, const WindowedLimits& limits);
+
+}  // namespace eng

@@ -1,0 +1,255 @@
+#include "android/DesktopBackend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "android/AppId.h"
+#include "android/XmlFlatten.h"
+#include "engine/core/Http.h"
+#include "engine/core/Log.h"
+#include "engine/render/Painter2D.h"
+#include "engine/render/Texture.h"
+
+#ifndef HOOPS_VERSION
+#error "HOOPS_VERSION must be defined by the build"
+#endif
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool startsWithNoCase(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = s[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+// What a link may hold: the characters of an address but the ones a shell or a browser's
+// command line would read as more than text ($ ; ' ( ) * ! and everything outside ASCII).
+bool addressCharacter(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    constexpr std::string_view kAllowed = "-._~:/?#[]@&+,=%";
+    return kAllowed.find(c) != std::string_view::npos;
+}
+
+bool openableAddress(std::string_view url) {
+    if (!std::all_of(url.begin(), url.end(), addressCharacter)) return false;
+    for (std::string_view scheme : {"http://", "https://"})
+        if (startsWithNoCase(url, scheme))
+            return url.size() > scheme.size() && url[scheme.size()] != '/';
+    return startsWithNoCase(url, "mailto:") && url.size() > 7;
+}
+
+// $XDG_DATA_HOME, then $XDG_DATA_DIRS, each with its default; relative entries are ignored
+// as the base directory rules ask.
+std::vector<fs::path> dataDirectories() {
+    std::vector<fs::path> dirs;
+    const char* home = std::getenv("XDG_DATA_HOME");
+    if (home && fs::path(home).is_absolute()) {
+        dirs.emplace_back(home);
+    } else if (const char* user = std::getenv("HOME"); user && fs::path(user).is_absolute()) {
+        dirs.push_back(fs::path(user) / ".local" / "share");
+    }
+    const char* list = std::getenv("XDG_DATA_DIRS");
+    std::string_view rest = list && *list ? list : "/usr/local/share:/usr/share";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const fs::path dir(rest.substr(0, colon));
+        if (dir.is_absolute()) dirs.push_back(dir);
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    }
+    return dirs;
+}
+
+}  // namespace
+
+DesktopBackend::DesktopBackend(eng::Engine& engine, std::unique_ptr<Launcher> launcher)
+    : engine_(engine), launcher_(std::move(launcher)) {
+    if (!launcher_ && !engine.headless()) launcher_ = std::make_unique<SpawnLauncher>();
+    handle_ = engine.handles().add(this);
+    engine.addSystem(this);
+    engine.setService<PlatformBackend>(this);
+}
+
+bool DesktopBackend::attached() const {
+    // A backend kept past its engine must not touch the one that runs now, even one built at
+    // the same address: only the engine that registered this backend knows its handle.
+    return eng::Engine::tryInstance() == &engine_ &&
+           engine_.handles().get(handle_) == static_cast<const void*>(this);
+}
+
+DesktopBackend::~DesktopBackend() {
+    if (!attached()) return;
+    engine_.routines().stopFor(handle_);
+    engine_.handles().remove(handle_);
+    engine_.removeSystem(this);
+    if (engine_.service<PlatformBackend>() == this) engine_.setService<PlatformBackend>(nullptr);
+}
+
+void DesktopBackend::ShowMsg(const std::string& text) {
+    // A new message replaces the one shown: a queue would keep stale news on screen.
+    toast_ = text;
+    toastStart_ = engine_.time();
+    toastOn_ = true;
+    engine_.trace().write(engine_.time(), "toast", {{"text", text}});
+}
+
+std::optional<std::string> DesktopBackend::toastShown() const {
+    if (!toastOn_ || engine_.time() >= toastStart_ + kToastSeconds) return std::nullopt;
+    return toast_;
+}
+
+void DesktopBackend::showProgressBarDialog(const std::string& text) {
+    progress_ = text;
+    progressStart_ = engine_.time();
+    engine_.trace().write(engine_.time(), "progress", {{"text", text}});
+}
+
+void DesktopBackend::cancelProgressBar() {
+    if (!progress_) return;
+    progress_.reset();
+    engine_.trace().write(engine_.time(), "progress_cancel");
+}
+
+std::optional<std::string> DesktopBackend::browserAddress(std::string_view target,
+                                                          std::string_view storeAppUrl) {
+    std::string url = isApplicationId(target) ? std::string(storeAppUrl) + std::string(target)
+                                              : std::string(target);
+    // The store address comes from the settings, so it passes the same check.
+    if (!openableAddress(url)) return std::nullopt;
+    return url;
+}
+
+void DesktopBackend::OpenUrl(const std::string& target) {
+    const auto url = browserAddress(target, engine_.settings().getString("store_app_url"));
+    if (!url) {
+        eng::logWarn(
+            "not opening '{}': only http, https and mailto addresses and application "
+            "ids are opened",
+            target);
+        return;
+    }
+    const std::vector<std::string> argv{"xdg-open", *url};
+    engine_.trace().write(engine_.time(), "open_url", {{"argv", argv}});
+    if (launcher_ && !launcher_->launch(argv)) eng::logWarn("could not open '{}'", *url);
+}
+
+std::string DesktopBackend::getApplicationVersion() {
+    return HOOPS_VERSION;
+}
+
+void DesktopBackend::sendEmail(const std::optional<std::string>& address) {
+    OpenUrl("mailto:" + address.value_or(engine_.settings().getString("support_mail")));
+}
+
+std::string DesktopBackend::getPackageName() {
+    return engine_.settings().getString("app_id");
+}
+
+std::string DesktopBackend::getApplicationLabel() {
+    return engine_.settings().getString("app_name");
+}
+
+bool DesktopBackend::isPackageInstalled(const std::string& id) {
+    if (!isApplicationId(id)) return false;
+    const std::string entry = id + ".desktop";
+    std::error_code ec;
+    for (const fs::path& dir : dataDirectories())
+        if (fs::is_regular_file(dir / "applications" / entry, ec)) return true;
+    return false;
+}
+
+void DesktopBackend::FetchXmlAndParse(const std::string& url,
+                                      std::shared_ptr<IXmlParsingCompleted> callback) {
+    auto request = engine_.http().get(url, {}, handle_);
+    engine_.routines().start(handle_, parse(std::move(request), {}, std::move(callback)));
+}
+
+void DesktopBackend::FetchXmlAndParseFromString(const std::string& text,
+                                                std::shared_ptr<IXmlParsingCompleted> callback) {
+    engine_.routines().start(handle_, parse(nullptr, text, std::move(callback)));
+}
+
+eng::Routine DesktopBackend::parse(std::shared_ptr<eng::HttpRequest> request, std::string text,
+                                   std::shared_ptr<IXmlParsingCompleted> callback) {
+    // Both kinds answer from the main loop, never from inside the call that asked.
+    if (request) {
+        co_await eng::WaitDownload{request};
+        if (!request->ok()) {
+            eng::logWarn("XML from {} not loaded: {}", request->url(), request->error());
+            if (callback) callback->failedToLoad();
+            co_return;
+        }
+        text = request->body();
+    } else {
+        co_await eng::NextFrame{};
+    }
+    FlatXml flat = flattenXml(text);
+    if (!flat.ok) {
+        eng::logWarn("XML{}{} is not a document: {}", request ? " from " : "",
+                     request ? request->url() : std::string(), flat.error);
+        if (callback) callback->failedToLoad();
+        co_return;
+    }
+    tags_ = std::move(flat.tags);
+    values_ = std::move(flat.values);
+    if (callback) callback->completed();
+}
+
+void DesktopBackend::renderUi() {
+    eng::Painter2D* painter = engine_.service<eng::Painter2D>();
+    if (!painter) return;
+    auto* textures = engine_.service<eng::TextureCache>();
+    const float w = static_cast<float>(engine_.screenWidth());
+    const float h = static_cast<float>(engine_.screenHeight());
+    // Sizes are those of the 480 x 800 reference screen, scaled by the tighter axis.
+    const float s = std::min(w / 480.0f, h / 800.0f);
+    const eng::Color ink{0.08f, 0.12f, 0.28f, 0.85f};
+
+    if (progress_) {
+        const eng::Texture* dim = textures ? textures->load("ui/dim").get() : nullptr;
+        if (dim)
+            painter->drawTexture(dim, {0, 0, w, h});
+        else
+            painter->fillRect({0, 0, w, h}, {ink.r, ink.g, ink.b, 0.6f});
+        const auto frame =
+            static_cast<long>(std::floor((engine_.time() - progressStart_) / kSpinnerFrameSeconds));
+        const std::string name = "Progress/" + std::to_string(frame % kSpinnerFrames + 1);
+        const float side = 64.0f * s;
+        if (textures)
+            painter->drawTexture(textures->load(name).get(),
+                                 {(w - side) / 2, h / 2 - side, side, side});
+        eng::TextStyle style;
+        style.fontSize = static_cast<int>(std::lround(22.0f * s));
+        style.align = eng::TextAlign::UpperCenter;
+        style.wrap = true;
+        painter->drawText(*progress_, {w * 0.1f, h / 2 + 16.0f * s, w * 0.8f, 120.0f * s}, style);
+    }
+
+    if (const auto toast = toastShown()) {
+        eng::TextStyle style;
+        style.fontSize = static_cast<int>(std::lround(20.0f * s));
+        style.align = eng::TextAlign::MiddleCenter;
+        style.wrap = true;
+        const glm::vec2 size = painter->measureText(*toast, style, w * 0.8f);
+        const eng::Rect box{(w - size.x) / 2 - 24.0f * s, h * 0.82f - size.y / 2 - 14.0f * s,
+                            size.x + 48.0f * s, size.y + 28.0f * s};
+        const eng::Texture* pill = textures ? textures->load("ui/toast").get() : nullptr;
+        if (pill)
+            painter->drawTexture(pill, box);
+        else
+            painter->fillRect(box, ink);
+        painter->drawText(*toast, box, style);
+    }
+}
+
+}  // namespace platform

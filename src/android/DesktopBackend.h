@@ -1,0 +1,88 @@
+// The platform on a Linux desktop: messages and the progress dialog drawn over the game,
+// links opened in the desktop's browser through xdg-open, desktop entries as the installed
+// apps, and XML fetched with the engine's HTTP client and flattened with pugixml.
+//
+// It installs itself as the engine's PlatformBackend service and draws after the retained UI.
+// Every event a player would notice goes to the trace:
+//     {"event":"toast","text":...}
+//     {"event":"progress","text":...}   and   {"event":"progress_cancel"}
+//     {"event":"open_url","argv":["xdg-open", url]}
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "android/Launcher.h"
+#include "android/PlatformBackend.h"
+#include "engine/core/Engine.h"
+
+namespace platform {
+
+class DesktopBackend : public PlatformBackend, public eng::System {
+  public:
+    // Seconds a message stays, as long as a short message on a phone.
+    static constexpr double kToastSeconds = 2.0;
+    // Seconds each frame of the spinner ("Progress/1" to "Progress/11") stays.
+    static constexpr double kSpinnerFrameSeconds = 0.2;
+    static constexpr int kSpinnerFrames = 11;
+
+    // Without a launcher, a windowed engine opens links with SpawnLauncher and a headless one
+    // starts no program at all (the trace still records the link).
+    explicit DesktopBackend(eng::Engine& engine, std::unique_ptr<Launcher> launcher = nullptr);
+    ~DesktopBackend() override;
+    DesktopBackend(const DesktopBackend&) = delete;
+    DesktopBackend& operator=(const DesktopBackend&) = delete;
+
+    void ShowMsg(const std::string& text) override;
+    void showProgressBarDialog(const std::string& text) override;
+    void cancelProgressBar() override;
+    // Refused, with a log line: anything but an http, https or mailto address or a bare
+    // application id, and any address with a character outside letters, digits and
+    // -._~:/?#[]@&+,=% (other characters must come percent-encoded).
+    void OpenUrl(const std::string& target) override;
+    std::string getApplicationVersion() override;
+    void sendEmail(const std::optional<std::string>& address) override;
+
+    std::string getPackageName() override;
+    std::string getApplicationLabel() override;
+    // A desktop entry "<id>.desktop" in the "applications" folder of $XDG_DATA_HOME (or
+    // ~/.local/share) or of one of $XDG_DATA_DIRS (or /usr/local/share:/usr/share).
+    bool isPackageInstalled(const std::string& id) override;
+
+    void FetchXmlAndParse(const std::string& url,
+                          std::shared_ptr<IXmlParsingCompleted> callback) override;
+    void FetchXmlAndParseFromString(const std::string& text,
+                                    std::shared_ptr<IXmlParsingCompleted> callback) override;
+    std::vector<std::string> getTagArray() const override { return tags_; }
+    std::vector<std::string> getValueArray() const override { return values_; }
+
+    // What the player sees now.
+    std::optional<std::string> toastShown() const;
+    std::optional<std::string> progressShown() const { return progress_; }
+
+    // The address a target opens in the browser, or none when it is refused.
+    static std::optional<std::string> browserAddress(std::string_view target,
+                                                     std::string_view storeAppUrl);
+
+    void renderUi() override;
+
+  private:
+    eng::Routine parse(std::shared_ptr<eng::HttpRequest> request, std::string text,
+                       std::shared_ptr<IXmlParsingCompleted> callback);
+    bool attached() const;
+
+    eng::Engine& engine_;
+    std::unique_ptr<Launcher> launcher_;
+    eng::Handle handle_;  // hosts the parsing routines
+    std::string toast_;
+    double toastStart_ = 0.0;
+    bool toastOn_ = false;
+    std::optional<std::string> progress_;
+    double progressStart_ = 0.0;
+    std::vector<std::string> tags_, values_;
+};
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+target_sources(hoops_game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/AlertHandlerPlugin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DesktopBackend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Launcher.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlatformBackend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/XmlFlatten.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/XmlParser.cpp
+)
+target_link_libraries(hoops_game PRIVATE PkgConfig::PUGIXML)
+# The version the app reports is the project's.
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/DesktopBackend.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS HOOPS_VERSION="${PROJECT_VERSION}")

@@ -54,7 +54,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     std::vector<std::string> prefs;
     double until = -1.0;
     cli.add_flag("--headless", o.headless, "run without a window, GL or audio device");
-    cli.add_option("--input", input, "script of timed input events (headless)");
+    cli.add_option("--input", input, "script of timed input events");
     cli.add_option("--until", until, "stop after this many seconds of game time");
     cli.add_option("--screen", screen, "screen size WxH in pixels (default 480x800)");
     cli.add_option("--data-dir", dataDir, "folder of the stored preferences");
@@ -97,7 +97,6 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     if (!dataDir.empty()) o.dataDir = dataDir;
     if (!settings.empty()) o.settings = settings;
     if (!assets.empty()) o.assets = assets;
-    if (o.input && !o.headless) return fail("--input needs --headless");
     if (o.screenshot && !o.until)
         return fail("--screenshot needs --until, the time of the frame to keep");
     return {o, 0, ""};

@@ -10,11 +10,16 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowedRunner.h"
+#include "leaderboard/TarnUrl.h"
+#include "scenes/Runtime.h"
 #include "scenes/Scenes.h"
+#include "screens/AudioPlayers.h"
+#include "screens/GameStart.h"
 
 namespace {
 
-int runInWindow(eng::Engine& engine, const app::LaunchOptions& o, const std::string& first) {
+int runInWindow(eng::Engine& engine, const app::LaunchOptions& o, const std::string& first,
+                std::optional<eng::InputScript> script) {
     std::string error;
     eng::WindowConfig window;
     window.width = o.screenWidth;
@@ -28,7 +33,8 @@ int runInWindow(eng::Engine& engine, const app::LaunchOptions& o, const std::str
     engine.setScreenSize(size.x, size.y);
     eng::Graphics graphics(engine, w.get());
     engine.loadSceneNow(first);
-    return eng::runWindowed(engine, *w, graphics, {o.until, o.screenshot});
+    eng::WindowedLimits limits{o.until, o.screenshot, std::move(script), o.screenshot || o.input};
+    return eng::runWindowed(engine, *w, graphics, limits);
 }
 
 int run(const app::LaunchOptions& o) {
@@ -42,6 +48,16 @@ int run(const app::LaunchOptions& o) {
         std::string error;
         if (!config.settings.loadFile(*o.settings, error)) {
             std::fprintf(stderr, "hoops: %s\n", error.c_str());
+            return eng::kExitBadInput;
+        }
+    }
+    std::optional<GameModel::PlayMode> play;
+    if (!o.play.empty()) {
+        play = playModeByName(o.play);
+        if (!play) {
+            std::fprintf(
+                stderr, "hoops: --play '%s' is not a mode: use classic, timeattack or goalattack\n",
+                o.play.c_str());
             return eng::kExitBadInput;
         }
     }
@@ -69,9 +85,17 @@ int run(const app::LaunchOptions& o) {
         else
             engine.prefs().setString(key, std::get<std::string>(value));
     }
+    TarnUrl::configure(engine.settings());
     scenes::registerScenes(engine);
+    scenes::GameServices services(engine, o.headless);
 
-    const std::string first = o.startScene.empty() ? scenes::kLaunchScene : o.startScene;
+    std::string first = o.startScene.empty() ? scenes::kLaunchScene : o.startScene;
+    if (play) {
+        // As if the player had chosen the mode on the selection panel, sound on.
+        prepareGame(*play);
+        BackgroundMusicHandler::mIsSoundEnabled = true;
+        if (o.startScene.empty()) first = "MainGame";
+    }
     if (!engine.hasScene(first)) {
         std::string known;
         for (const auto& n : engine.sceneNames()) known += (known.empty() ? "" : ", ") + n;
@@ -79,7 +103,7 @@ int run(const app::LaunchOptions& o) {
                      first.c_str(), known.c_str());
         return eng::kExitBadInput;
     }
-    if (!o.headless) return runInWindow(engine, o, first);
+    if (!o.headless) return runInWindow(engine, o, first, std::move(script));
     eng::Graphics graphics(engine, nullptr);
     engine.loadSceneNow(first);
     return eng::runHeadless(engine, std::move(script), {o.until});

@@ -1,5 +1,9 @@
 target_sources(hoops_game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/BallMovement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraControllers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CourtMovers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GuiWidgets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlayingGame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Triggers.cpp
 )

@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include "engine/core/Engine.h"
+#include "gameplay/GameModel.h"
 
 namespace scenes {
 
@@ -9,6 +10,23 @@ void buildShowcase(eng::Engine& engine);  // the drawing layer's look, in Showca
 void registerScenes(eng::Engine& engine) {
     engine.registerScene("TestScene", buildTestScene);
     engine.registerScene("Showcase", buildShowcase);
+    engine.registerScene("MainGame", buildMainGame);
+    // The menu comes with its own screens; until then it is an empty scene to return to.
+    engine.registerScene("MainMenu", [](eng::Engine&) {});
+
+    // The end-of-run record carries the game state under its own names.
+    engine.trace().addStateWriter([](eng::Json& j) {
+        j["_GameState"] = static_cast<int>(GameModel::_GameState);
+        j["_GamePlayMode"] = static_cast<int>(GameModel::_GamePlayMode);
+        j["_TotalScore"] = GameModel::_TotalScore;
+        j["_BallLeft1"] = GameModel::_BallLeft1;
+        j["_GameTimeLeft1"] = GameModel::_GameTimeLeft1;
+        j["_CameraFarCount"] = GameModel::_CameraFarCount;
+        j["_BallScored"] = GameModel::_BallScored;
+        j["_BallScoreTarget1"] = GameModel::_BallScoreTarget1;
+        j["_TimeOnGoal"] = GameModel::_TimeOnGoal;
+        j["_isCameraZoom"] = GameModel::_isCameraZoom;
+    });
 }
 
 }  // namespace scenes

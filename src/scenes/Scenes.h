@@ -16,4 +16,8 @@ void registerScenes(eng::Engine& engine);
 // preferences, a kept object and a reload on the back key. Tests and the runner's demo use it.
 void buildTestScene(eng::Engine& engine);
 
+// "MainGame": the court, the hoop, the ball, the cameras, the head-up display and the dialogs
+// of a game.
+void buildMainGame(eng::Engine& engine);
+
 }  // namespace scenes

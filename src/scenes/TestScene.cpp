@@ -93,9 +93,8 @@ void buildTestScene(Engine& engine) {
     d.marker = &marker;
     engine.createObject("TapSquare").addComponent<TapSquare>();
 
-    engine.trace().clearStateWriters();
+    if (counter->loads > 1) return;
     engine.trace().addStateWriter([&engine](eng::Json& j) {
-        j["scene"] = engine.sceneName();
         if (GameObject* k = engine.find("Keeper"))
             j["loads"] = k->getComponent<LoadCounter>()->loads;
         if (GameObject* dr = engine.find("Driver"))

@@ -12,8 +12,6 @@ namespace eng {
 
 template <class T>
 class Ref {
-    static_assert(std::is_base_of_v<Component, T> || std::is_same_v<GameObject, T>);
-
   public:
     Ref() = default;
     Ref(T* target) {
@@ -25,6 +23,8 @@ class Ref {
     }
 
     void reset(T* target = nullptr) {
+        // Checked here, not on the class, so a component can hold a Ref to its own type.
+        static_assert(std::is_base_of_v<Component, T> || std::is_same_v<GameObject, T>);
         if (!target) {
             handle_ = {};
             return;

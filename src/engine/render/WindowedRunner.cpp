@@ -22,6 +22,8 @@ int runWindowed(Engine& engine, Window& window, Graphics& graphics, const Window
     Uint64 last = SDL_GetPerformanceCounter();
     double elapsed = 0.0;  // the first frame starts the clock
     int code = kExitOk;
+    std::optional<ScriptPlayer> player;
+    if (limits.script) player.emplace(*limits.script);
     // Each frame: window events become input; Engine::frame samples input, runs the fixed
     // steps (fixedUpdate, physics, triggers), update, routines, removals and a scene load, then
     // draws the 3D scene, the onGui hooks and the retained UI; the painter's last batch is sent
@@ -31,7 +33,20 @@ int runWindowed(Engine& engine, Window& window, Graphics& graphics, const Window
             engine.quit();
             break;
         }
-        engine.frame(elapsed);
+        if (player) {
+            std::string error;
+            const double frameEnd = engine.fixedTime() + (limits.fixedSteps ? kFixedStep : elapsed);
+            if (!player->feed(engine, frameEnd, error)) {
+                logError("{}", error);
+                code = kExitImpossibleStep;
+                break;
+            }
+            if (player->quitSeen()) {
+                engine.quit();
+                break;
+            }
+        }
+        engine.frame(limits.fixedSteps ? kFixedStep : elapsed);
         graphics.finishFrame();
         const bool done = limits.until && engine.fixedTime() + kTimeEpsilon >= *limits.until;
         if (done && limits.screenshot) {

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/core/InputScript.h"
+
 namespace eng {
 
 class Engine;
@@ -17,6 +19,11 @@ struct WindowedLimits {
     std::optional<double> until;
     // Write the last frame here before stopping.
     std::optional<std::filesystem::path> screenshot;
+    // Timed input, as in headless runs, on top of the window's own events.
+    std::optional<InputScript> script;
+    // One fixed step a frame whatever the wall clock says, so a scripted run or a screenshot
+    // shows exactly what the same headless run computes.
+    bool fixedSteps = false;
 };
 
 // Answers an exit code (see HeadlessRunner.h). Writes the final state to the trace.

@@ -1,0 +1,281 @@
+#include "gameplay/PlayingGame.h"
+
+#include "engine/gui/Gui.h"
+#include "engine/ui/Image.h"
+#include "gameplay/CameraControllers.h"
+#include "gameplay/GameModel.h"
+#include "screens/AudioPlayers.h"
+#include "screens/GameMessageHandler.h"
+#include "screens/MainMenu.h"
+
+namespace {
+
+eng::Engine& engine() {
+    return eng::Engine::instance();
+}
+
+eng::TexturePtr texture(const std::string& path) {
+    auto* textures = engine().service<eng::TextureCache>();
+    return textures ? textures->load(path) : nullptr;
+}
+
+void playOneShot(int clip) {
+    if (eng::GameObject* player = engine().find("OneShotPlayer"))
+        if (auto* p = player->getComponentInChildren<OneShotAudioPlayer>()) p->PlayOneShot(clip);
+}
+
+float w(const eng::TexturePtr& t) {
+    return t ? static_cast<float>(t->width()) : 0.0f;
+}
+float h(const eng::TexturePtr& t) {
+    return t ? static_cast<float>(t->height()) : 0.0f;
+}
+
+}  // namespace
+
+std::string PlayingGame::bestScoreKey() {
+    switch (GameModel::_GamePlayMode) {
+        case GameModel::Classic:
+            return "top_player_classic";
+        case GameModel::TimeAttack:
+            return "top_player_time_attack";
+        default:
+            return "top_player_goal_attack";
+    }
+}
+
+bool PlayingGame::pauseDialogShowing() const {
+    return mGamePausedDialog && mGamePausedDialog->activeInHierarchy();
+}
+
+bool PlayingGame::gameOverDialogShowing() {
+    return engine().find("GameOverDialog") != nullptr;
+}
+
+void PlayingGame::awake() {
+    // The clock's first tick comes at the game's first step, however soon after the launch
+    // the game scene opens.
+    _CurrentTime = static_cast<float>(engine().time()) - 1.0f;
+    _ScreenWidth = engine().screenWidth();
+    _ScreenHeight = engine().screenHeight();
+    _Counting = std::make_unique<CountingClass>();
+    _TimeStyle.fontSize = _ScreenWidth * 24 / 480;
+    _TimeStyle.bold = true;
+
+    _ButtonCamera = std::make_unique<GuiButton>("GameImge/1", "GameImge/1s", 0, 0, 1);
+    _ButtonCamera->setX(static_cast<float>(_ScreenWidth) - _ButtonCamera->Width() - sx(5));
+    _ButtonCamera->setY(static_cast<float>(_ScreenHeight) - _ButtonCamera->Height() - sy(140));
+    _ButtonCamera->ButtonPressedEvent.add(this, &PlayingGame::ButtonZoomClicked);
+    _ButtonNearFarCamera = std::make_unique<GuiButton>("GameImge/2", "GameImge/2s", 0, 0, 1);
+    _ButtonNearFarCamera->setX(_ButtonCamera->X());
+    const float zoomH = _ButtonCamera->Height();
+    _ButtonNearFarCamera->setY(static_cast<float>(_ScreenHeight) - _ButtonNearFarCamera->Height() -
+                               (sy(140) + zoomH + sy(5)));
+    _ButtonNearFarCamera->ButtonPressedEvent.add(this, &PlayingGame::ButtonNearClicked);
+    _ButtonCamera->setButtonState(GameModel::_isCameraZoom ? 0 : 1);
+
+    _TextureBall[0] = texture("GameImge/ball1");
+    _TextureBall[1] = texture("GameImge/ball2");
+    if (!_TexureScoreStrip) _TexureScoreStrip = texture("hud/scorestrip");
+    if (!_TextureGoal) _TextureGoal = texture("hud/goalpanel");
+    _RectScoreStrip = {0, 0, w(_TexureScoreStrip) * _ScreenWidth / 480.0f,
+                       h(_TexureScoreStrip) * _ScreenHeight / 800.0f};
+    const float iw = w(_TextureBall[0]) * _ScreenWidth / 480.0f;
+    const float ih = h(_TextureBall[0]) * _ScreenHeight / 800.0f;
+    float x = sx(5);
+    for (eng::Rect& r : _RectBallLeft1) {
+        r = {x, _RectScoreStrip.y + (_RectScoreStrip.h - ih) / 2, iw, ih};
+        x += iw + sx(2);
+    }
+    const float gw = w(_TextureGoal) * _ScreenWidth / 480.0f;
+    const float gh = h(_TextureGoal) * _ScreenHeight / 800.0f;
+    _RectGoal = {(static_cast<float>(_ScreenWidth) - gw) / 2, -gh, gw, gh};
+
+    if (eng::GameObject* cam = engine().findWithTag("MainCamera"))
+        _CameraController = cam->getComponentInChildren<GameCameraController>();
+    isShowingPopup = true;
+    if (!mGamePausedDialog) mGamePausedDialog = engine().find("GamePausedDialog");
+    if (mGamePausedDialog) mGamePausedDialog->setActive(false);
+    if (mHelp) {
+        mHelp->setActive(false);
+    } else {
+        mHelp = engine().find("HelpCanvas");
+    }
+}
+
+bool PlayingGame::IsYouGotYourBestScore() {
+    eng::Prefs& prefs = engine().prefs();
+    const int best = prefs.getInt(bestScoreKey(), 0);
+    if (best == 0 || best >= GameModel::_TotalScore || mIsYouGotBestScore) return false;
+    prefs.setInt(bestScoreKey(), GameModel::_TotalScore);
+    mIsYouGotBestScore = true;
+    return true;
+}
+
+void PlayingGame::endGame(const std::string& text) {
+    GameModel::_GameState = GameModel::GameStateGameCompleted;
+    playOneShot(3);
+    if (GameMessageHandler* banner = GameMessageHandler::GetInstance()) banner->ShowMessage(text);
+}
+
+void PlayingGame::fixedUpdate() {
+    if (GameMessageHandler::IsVisible() || gameOverDialogShowing()) return;
+    eng::Engine& e = engine();
+    const float now = static_cast<float>(e.time());
+    if (GameModel::_GameState == GameModel::GameStatePlaying) {
+        if (IsYouGotYourBestScore()) {
+            if (GameMessageHandler1* banner = GameMessageHandler1::GetInstance())
+                banner->ShowMessage("You got your best score!");
+            playOneShot(1);
+        }
+        // A frame may run two steps: its back press counts once.
+        if (e.input().backPressed() && backHandledInFrame_ != e.frameCount()) {
+            backHandledInFrame_ = e.frameCount();
+            const bool wasShowing = pauseDialogShowing();
+            if (_CameraController) _CameraController->setCamera();
+            if (wasShowing) {
+                MainMenu::mIsShowLevelScreen = true;
+                e.loadScene("MainMenu");
+                return;
+            }
+            if (mGamePausedDialog) mGamePausedDialog->setActive(true);
+        }
+        _ButtonCamera->HandleInput();
+        _ButtonNearFarCamera->HandleInput();
+        runClock();
+        if (GameModel::_GameState == GameModel::GameStatePlaying &&
+            GameModel::_GamePlayMode == GameModel::Classic && GameModel::_BallLeft1 <= 0)
+            endGame("Game Over");
+    }
+    if (GameModel::_isBallThrown) {
+        if (now - _BallThrownTime > 0.4f) {
+            _BallThrownTime = now;
+            GameModel::_isBallThrown = false;
+            if (_BallObject) e.instantiate(_BallObject);
+        }
+    } else {
+        _BallThrownTime = now;
+    }
+    if (GameModel::_GameState == GameModel::GameStatePlaying && isShowingPopup) animateGoalPanel();
+}
+
+void PlayingGame::runClock() {
+    if (pauseDialogShowing()) return;
+    if (GameModel::_GamePlayMode == GameModel::Classic) return;
+    if (GameModel::_GamePlayMode == GameModel::GoalAttack && isShowingPopup) return;
+    const float now = static_cast<float>(engine().time());
+    if (now < _CurrentTime + 1.0f) return;
+    _CurrentTime = now;
+    GameModel::_GameTimeLeft1 -= 1;
+    if (GameModel::_GamePlayMode == GameModel::GoalAttack) {
+        if (GameModel::_BallScored == 0) {
+            GameModel::ResetAgainGame2();
+            isShowingPopup = true;
+            return;
+        }
+        if (GameModel::_GameTimeLeft1 == 0) endGame("Time Over 0");
+        return;
+    }
+    if (GameModel::_GameTimeLeft1 == 0) endGame("Time Over");
+}
+
+void PlayingGame::animateGoalPanel() {
+    const eng::Input& in = engine().input();
+    if (in.touchCount() > 0 && in.touch(0).phase == eng::TouchPhase::Began) _isDown = true;
+    const float H = static_cast<float>(_ScreenHeight);
+    const float c = (H - _RectGoal.h) / 2;
+    if (_popupDirection) {
+        count += 1;
+        if (count <= 10) return;
+        _RectGoal.y -= sy(5);
+        if (_RectGoal.y < static_cast<float>(_ScreenHeight / 2) - sy(150)) _popupDirection = false;
+        return;
+    }
+    const bool down = _isDown;
+    _RectGoal.y += sy(10);
+    if (down) {
+        if (_RectGoal.y >= H) {
+            _RectGoal.y = -_RectGoal.h;
+            _isDown = false;
+            isShowingPopup = false;
+        }
+        return;
+    }
+    if (_RectGoal.y >= c && count == 0) {
+        count = 1;
+        _popupDirection = true;
+    }
+    if (_RectGoal.y >= c && count > 10) _RectGoal.y = c;
+}
+
+void PlayingGame::ButtonZoomClicked(int) {
+    GameModel::_isCameraZoom = !GameModel::_isCameraZoom;
+    if (GameModel::_isCameraZoom) {
+        engine().prefs().setInt("zoom", 1);
+        _ButtonCamera->setButtonState(0);
+    } else {
+        engine().prefs().setInt("zoom", 0);
+        _ButtonCamera->setButtonState(1);
+        if (_CameraController) _CameraController->SetPosition();
+    }
+}
+
+void PlayingGame::ButtonNearClicked(int) {
+    GameModel::_CameraFarCount -= 1;
+    if (GameModel::_CameraFarCount < 0) GameModel::_CameraFarCount = 2;
+    engine().prefs().setInt("far", GameModel::_CameraFarCount);
+    if (_CameraController) _CameraController->SetPosition();
+}
+
+void PlayingGame::onGui() {
+    if (pauseDialogShowing() || GameMessageHandler::IsVisible() || gameOverDialogShowing() ||
+        GameModel::_GameState != GameModel::GameStatePlaying)
+        return;
+    using eng::Gui;
+    const float W = static_cast<float>(_ScreenWidth);
+    const float y0 = (_RectScoreStrip.h - _Counting->NumberHeight()) / 2;
+    const float gap = W / 480.0f;
+    Gui::drawTexture(_RectScoreStrip, _TexureScoreStrip);
+    auto drawClock = [&] {
+        _Counting->setTextToTwoDigit((GameModel::_GameTimeLeft1 % 3600) / 60);
+        _Counting->OnGUI(sx(5), y0);
+        Gui::label({sx(46), sy(5), sx(100), sy(50)}, "<color=Black>:</color>", _TimeStyle);
+        _Counting->setTextToTwoDigit(GameModel::_GameTimeLeft1 % 60);
+        _Counting->OnGUI(sx(54), y0);
+    };
+    const float fourDigitsX = W - 4 * (_Counting->NumberWidth() + gap) - sx(5);
+    switch (GameModel::_GamePlayMode) {
+        case GameModel::Classic:
+            _Counting->SetText(GameModel::_TotalScore);
+            _Counting->OnGUI(fourDigitsX, y0);
+            for (int i = 0; i < 4; ++i)
+                Gui::drawTexture(_RectBallLeft1[i],
+                                 _TextureBall[i < GameModel::_BallLeft1 ? 0 : 1]);
+            break;
+        case GameModel::TimeAttack:
+            _Counting->SetText(GameModel::_TotalScore);
+            _Counting->OnGUI(fourDigitsX, y0);
+            drawClock();
+            break;
+        case GameModel::GoalAttack: {
+            const float twoDigitsX = W - 2 * (_Counting->NumberWidth() + gap) - sx(5);
+            _Counting->setTextToTwoDigit(GameModel::_BallScored);
+            _Counting->OnGUI(twoDigitsX, y0);
+            const eng::Rect& icon = _RectBallLeft1[0];
+            Gui::drawTexture({twoDigitsX - icon.w - sx(5), icon.y, icon.w, icon.h},
+                             _TextureBall[0]);
+            drawClock();
+            Gui::drawTexture(_RectGoal, _TextureGoal);
+            const std::string label = " Target " + std::to_string(GameModel::_BallScoreTarget1) +
+                                      " Goals in " + std::to_string(GameModel::_GameTimeLeft1) +
+                                      " seconds.";
+            const glm::vec2 size = Gui::calcSize(label, _TimeStyle);
+            Gui::label({_RectGoal.x + (_RectGoal.w - size.x) / 2,
+                        _RectGoal.y + (_RectGoal.h - size.y) / 2, sx(150), sy(50)},
+                       "<color=White>" + label + "</color>", _TimeStyle);
+            break;
+        }
+    }
+    _ButtonCamera->OnGui();
+    _ButtonNearFarCamera->OnGui();
+}

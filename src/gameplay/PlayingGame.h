@@ -1,0 +1,66 @@
+// Runs a game in "MainGame": the head-up display and its two camera buttons, the clock of
+// TimeAttack and GoalAttack, the end of a game in each mode, the new-best message, the next
+// ball 0.4 s after each throw, and the back key (pause once, menu twice). Its physics step is
+// the main loop of a game.
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Painter2D.h"
+#include "engine/render/Texture.h"
+#include "gameplay/GuiWidgets.h"
+
+class GameCameraController;
+
+class PlayingGame : public eng::Component {
+  public:
+    eng::TexturePtr _TexureScoreStrip;
+    eng::TexturePtr _TextureGoal;
+    eng::TexturePtr _TextureBall[2];
+    eng::Rect _RectScoreStrip;
+    eng::Rect _RectBallLeft1[4];
+    eng::Rect _RectGoal;
+    std::unique_ptr<CountingClass> _Counting;
+    float _CurrentTime = 0;
+    int _ScreenWidth = 0, _ScreenHeight = 0;
+    GameCameraController* _CameraController = nullptr;
+    eng::TextStyle _TimeStyle;
+    eng::Template _BallObject;
+    std::unique_ptr<GuiButton> _ButtonCamera;
+    std::unique_ptr<GuiButton> _ButtonNearFarCamera;
+    bool mIsYouGotBestScore = false;
+    int count = 0;
+    float _BallThrownTime = 0;
+    bool _isDown = false;
+    bool _popupDirection = false;
+
+    static inline eng::Ref<eng::GameObject> mGamePausedDialog;
+    static inline eng::Ref<eng::GameObject> mHelp;
+    static inline bool isShowingPopup = false;
+
+    void awake() override;
+    void fixedUpdate() override;
+    void onGui() override;
+
+    void ButtonZoomClicked(int id);
+    void ButtonNearClicked(int id);
+
+    // The best-score key of the current mode: "top_player" + "_classic", "_time_attack" or
+    // "_goal_attack".
+    static std::string bestScoreKey();
+    bool IsYouGotYourBestScore();
+    // Ends the game with the text on the message banner.
+    void endGame(const std::string& text);
+
+  private:
+    void runClock();
+    void animateGoalPanel();
+    bool pauseDialogShowing() const;
+    static bool gameOverDialogShowing();
+    float sx(float x) const { return x * static_cast<float>(_ScreenWidth) / 480.0f; }
+    float sy(float y) const { return y * static_cast<float>(_ScreenHeight) / 800.0f; }
+    long backHandledInFrame_ = -1;
+};

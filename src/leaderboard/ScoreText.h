@@ -1,0 +1,33 @@
+// Reading the score server's plain-text answers, and the display texts of the leaderboard.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TopTenRecord {
+    std::string name;     // as sent: '_' stands for a space
+    std::string country;  // as sent
+    std::string score;    // decimal digits as sent
+};
+
+struct SubmitAnswer {
+    std::string topName;
+    std::string topCountry;
+    std::string topScore;
+    int rank = 0;  // 1 first in the world, 2 to 10 its place, 0 outside the ten
+};
+
+// "<br/>" becomes '#', then the text is split at every '#'. An empty list gives one empty field.
+std::vector<std::string> splitTopTenFields(const std::string& text);
+// The records of a top-ten answer: record k is fields 3k-3 .. 3k-1. A record whose fields are
+// not all there is not read, and at most ten are.
+std::vector<TopTenRecord> readTopTen(const std::string& text);
+// The answer to a submission: the last five characters dropped, four '#' fields, a decimal
+// rank. None for anything else.
+std::optional<SubmitAnswer> readSubmitAnswer(const std::string& text);
+
+// "Not Found" for an empty text; otherwise the first letter upper-cased.
+std::string FirstCharToUpper(const std::string& input);
+// Every '_' becomes a space.
+std::string RemoveSpaceAndOtherSymbol(const std::string& str);

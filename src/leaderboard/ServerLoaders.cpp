@@ -1,0 +1,64 @@
+#include "leaderboard/ServerLoaders.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+void LoadTextFromServer::StartTextLoading(const std::string& aUrl, eng::Component* aOwner) {
+    owner = aOwner;
+    if (!aOwner) {
+        eng::logError("text download of {} has no owner to wait on; not started", aUrl);
+        return;
+    }
+    auto request = eng::Engine::instance().http().get(aUrl, {}, aOwner->handle());
+    aOwner->startRoutine(WaitForRequest(shared_from_this(), std::move(request)));
+}
+
+void LoadTextFromServer::StartTextLoading(const std::string& aUrl, eng::Component* aOwner,
+                                          bool aGetFailureCallback) {
+    mGetFailureCallback = aGetFailureCallback;
+    StartTextLoading(aUrl, aOwner);
+}
+
+eng::Routine LoadTextFromServer::WaitForRequest(std::shared_ptr<LoadTextFromServer> self,
+                                                std::shared_ptr<eng::HttpRequest> request) {
+    co_await eng::WaitDownload{request};
+    if (request->ok()) {
+        const std::string text = request->body();
+        if (!self->_mTextLoaderEvent.empty()) {
+            self->_mTextLoaderEvent.raise(text);
+            self->_mTextLoaderEvent.removeAll();
+        }
+        if (!self->_mTextLoaderEvent2.empty()) {
+            self->_mTextLoaderEvent2.raise(text);
+            self->_mTextLoaderEvent2.removeAll();
+        }
+    } else if (self->mGetFailureCallback && !self->_mTextLoaderEvent.empty()) {
+        // The first receivers keep their subscription after a failure.
+        self->_mTextLoaderEvent.raise("exception");
+    }
+}
+
+void LoadImageFromServer::LoadImage(const std::string& aUrl, eng::Component* aOwner,
+                                    glm::vec2 aDimentionOfImage) {
+    mSizeOfImage = aDimentionOfImage;
+    owner = aOwner;
+    eng::Engine* engine = eng::Engine::tryInstance();
+    if (!aOwner || !engine) return;  // nothing to wait on: no callback, as a failed start
+    auto request = engine->http().get(aUrl, {}, aOwner->handle());
+    aOwner->startRoutine(DownloadStaticTexture(shared_from_this(), std::move(request)));
+}
+
+eng::Routine LoadImageFromServer::DownloadStaticTexture(std::shared_ptr<LoadImageFromServer> self,
+                                                        std::shared_ptr<eng::HttpRequest> request) {
+    co_await eng::WaitDownload{request};
+    eng::TexturePtr texture;
+    if (request->ok()) {
+        const std::string& body = request->body();
+        texture = eng::Texture::decode(reinterpret_cast<const std::uint8_t*>(body.data()),
+                                       body.size(), request->url());
+    }
+    if (!self->_mTextureLoaderEvent.empty()) {
+        self->_mTextureLoaderEvent.raise(texture);
+        self->_mTextureLoaderEvent.removeAll();
+    }
+}

@@ -1,0 +1,54 @@
+// One HTTP GET of a text or an image from the score or content server, answered through
+// events. The waiting routine runs on the owner component: when the owner goes, nobody is
+// called. Create with std::make_shared; the routine keeps the loader alive while it waits.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+class HttpRequest;
+}
+
+using TextureLoaderDelegate = eng::Event<std::string>;
+using ImageLoaderDelegate = eng::Event<eng::TexturePtr>;
+
+class LoadTextFromServer : public std::enable_shared_from_this<LoadTextFromServer> {
+  public:
+    // First receivers: told the answer, or "exception" on a failure when failures are reported.
+    TextureLoaderDelegate _mTextLoaderEvent;
+    // Second receivers: told the answer only, never a failure.
+    TextureLoaderDelegate _mTextLoaderEvent2;
+    eng::Ref<eng::Component> owner;
+    bool mGetFailureCallback = true;
+
+    // Subscribe first, then start. A loader serves one request at a time.
+    void StartTextLoading(const std::string& aUrl, eng::Component* aOwner);
+    void StartTextLoading(const std::string& aUrl, eng::Component* aOwner,
+                          bool aGetFailureCallback);
+
+  private:
+    eng::Routine WaitForRequest(std::shared_ptr<LoadTextFromServer> self,
+                                std::shared_ptr<eng::HttpRequest> request);
+};
+
+class LoadImageFromServer : public std::enable_shared_from_this<LoadImageFromServer> {
+  public:
+    // Told the decoded picture, or null when the download or the decoding failed.
+    ImageLoaderDelegate _mTextureLoaderEvent;
+    glm::vec2 mSizeOfImage{0.0f};
+    eng::Ref<eng::Component> owner;
+
+    // The picture takes its own size once decoded; the given size is what it starts as.
+    void LoadImage(const std::string& aUrl, eng::Component* aOwner, glm::vec2 aDimentionOfImage);
+
+  private:
+    eng::Routine DownloadStaticTexture(std::shared_ptr<LoadImageFromServer> self,
+                                       std::shared_ptr<eng::HttpRequest> request);
+};

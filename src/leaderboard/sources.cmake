@@ -1,0 +1,5 @@
+target_sources(hoops_game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ScoreText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ServerLoaders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TarnUrl.cpp
+)

@@ -1,0 +1,302 @@
+// "MainGame": the court, the hoop, the ball at the shooting spot, the cameras, the head-up
+// display, the message banners, the help overlay and the pause dialog.
+//
+// The court's numbers come from the throw. A ball leaves the shooting spot at (0, -1, 5.28),
+// 5.28 in front of the main camera at the origin, with (sideways, 15.2, 10) units per second
+// under a gravity of 12: a high arc that comes down at about 48 degrees through a ring 4 units
+// above the launch and 22.9 units away. Each nearer distance step launches 0.75 slower upward
+// and 0.25 slower forward, so the three steps cross the rim's height within half a unit of
+// each other, which a ring of inner radius 1.05 around a ball of radius 0.3 lets through.
+#include <cmath>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/AngularBody2D.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiBuild.h"
+#include "gameplay/BallMovement.h"
+#include "gameplay/CameraControllers.h"
+#include "gameplay/CourtMovers.h"
+#include "gameplay/PlayingGame.h"
+#include "gameplay/Triggers.h"
+#include "scenes/Scenes.h"
+#include "screens/AudioPlayers.h"
+#include "screens/GameMessageHandler.h"
+
+namespace scenes {
+
+namespace {
+
+using eng::Color;
+using eng::Engine;
+using eng::GameObject;
+using eng::Material;
+using eng::Mesh;
+using eng::MeshRenderer;
+using eng::Shape;
+
+// The court, in world units.
+constexpr float kFloorY = -4.0f;
+constexpr glm::vec3 kBallSpot{0.0f, -1.0f, 5.28f};
+constexpr float kBallRadius = 0.3f;
+constexpr float kRimY = 3.0f;
+constexpr float kRimZ = 28.14f;
+constexpr float kRimRadius = 1.1f;  // to the centre of the rim's tube
+constexpr float kRimTube = 0.05f;
+constexpr float kBoardZ = kRimZ + kRimRadius + 0.35f;
+
+eng::TexturePtr texture(Engine& e, const std::string& path) {
+    auto* textures = e.service<eng::TextureCache>();
+    return textures ? textures->load(path) : nullptr;
+}
+
+GameObject& solid(Engine& e, const std::string& name, std::shared_ptr<Mesh> mesh,
+                  std::shared_ptr<Material> material, glm::vec3 position,
+                  GameObject* parent = nullptr) {
+    GameObject& o = e.createObject(name, parent);
+    o.transform().setPosition(position);
+    o.addComponent<MeshRenderer>(std::move(mesh), std::move(material));
+    return o;
+}
+
+eng::Collider& collider(GameObject& o, Shape shape, float restitution, float friction = 0.5f) {
+    auto& c = o.addComponent<eng::Collider>(std::move(shape));
+    c.setRestitution(restitution);
+    c.setFriction(friction);
+    return c;
+}
+
+// The net under the ring gives a little swish when a ball falls through it.
+class NetSwish : public eng::Component {
+  public:
+    std::shared_ptr<eng::NetMesh> net;
+    double swishStart = -10.0;
+
+    void onTriggerEnter(GameObject&) override { swishStart = Engine::instance().time(); }
+    void update() override {
+        if (!net) return;
+        const double t = Engine::instance().time() - swishStart;
+        if (t < 0 || t > 0.8) {
+            if (wasMoving_) net->reset();
+            wasMoving_ = false;
+            return;
+        }
+        wasMoving_ = true;
+        const float k = static_cast<float>(std::exp(-4.0 * t) * std::sin(t * 22.0));
+        net->deform([&](int ring, int strand, const glm::vec3& rest) {
+            const float depth = static_cast<float>(ring) / static_cast<float>(net->rows());
+            const glm::vec3 out =
+                glm::normalize(glm::vec3(rest.x, 0.0f, rest.z) + glm::vec3(1e-4f, 0, 0));
+            (void)strand;
+            return out * (0.18f * k * depth) + glm::vec3(0, -0.35f * k * depth, 0);
+        });
+    }
+
+  private:
+    bool wasMoving_ = false;
+};
+
+void buildCourt(Engine& e) {
+    // Light and sky.
+    GameObject& sun = e.createObject("Sun");
+    sun.transform().setEulerAngles({50, 20, 0});
+    sun.addComponent<eng::Light>();
+
+    // Floor: a wooden court inside a big floor collider and the floor trigger that counts misses.
+    auto wood = Material::textured(texture(e, "court/floor"));
+    wood->repeat = true;
+    wood->specular = 0.25f;
+    GameObject& floor = solid(e, "Floor", Mesh::plane(60, 80, {6, 8}), wood, {0, kFloorY, 20});
+    collider(floor, Shape::plane({0, 1, 0}, kFloorY), 0.85f, 0.6f);
+    GameObject& floorTrigger = e.createObject("FloorTrigger");
+    floorTrigger.transform().setPosition({0, kFloorY + 0.2f, 20});
+    collider(floorTrigger, Shape::box({30, 0.2f, 40}), 0).setTrigger(true);
+    floorTrigger.addComponent<FloorCollider>();
+
+    // The hall: a back wall and side walls far enough not to catch a straight throw.
+    auto wall = Material::textured(texture(e, "court/wall"));
+    wall->repeat = true;
+    GameObject& back = solid(e, "BackWall", Mesh::box({60, 24, 0.5f}), wall, {0, kFloorY + 12, 44});
+    collider(back, Shape::box({30, 12, 0.25f}), 0.5f);
+    for (float side : {-1.0f, 1.0f}) {
+        GameObject& w = solid(e, side < 0 ? "LeftWall" : "RightWall", Mesh::box({0.5f, 24, 80}),
+                              wall, {side * 22, kFloorY + 12, 20});
+        collider(w, Shape::box({0.25f, 12, 40}), 0.5f);
+    }
+
+    // The hoop: pole, backboard, rim ring, net and the scoring trigger inside the ring.
+    GameObject& hoop = e.createObject("Hoop");
+    auto steel = Material::colored({0.22f, 0.24f, 0.28f, 1});
+    steel->specular = 0.6f;
+    // The stanchion stands off to the side behind the board, so from the shooting spot it
+    // never lines up with the ball's stand.
+    const float poleHeight = kRimY + 1.5f - kFloorY;
+    const float poleX = -4.2f, poleZ = kBoardZ + 2.2f;
+    solid(e, "Pole", Mesh::cylinder(0.28f, poleHeight), steel,
+          {poleX, kFloorY + poleHeight / 2, poleZ}, &hoop);
+    solid(e, "PoleBase", Mesh::box({1.6f, 0.6f, 2.2f}), steel, {poleX, kFloorY + 0.3f, poleZ},
+          &hoop);
+    GameObject& arm = solid(e, "PoleArm", Mesh::box({0.3f, 0.3f, 4.6f}), steel,
+                            {poleX / 2, kRimY + 1.5f, (kBoardZ + poleZ) / 2}, &hoop);
+    arm.transform().setEulerAngles({0, glm::degrees(std::atan2(-poleX, poleZ - kBoardZ)), 0});
+    auto boardFace = Material::textured(texture(e, "court/backboard"));
+    boardFace->specular = 0.4f;
+    GameObject& board = solid(e, "Backboard", Mesh::box({6.0f, 3.5f, 0.15f}), boardFace,
+                              {0, kRimY + 1.25f, kBoardZ}, &hoop);
+    collider(board, Shape::box({3.0f, 1.75f, 0.075f}), 0.55f, 0.3f);
+    auto orange = Material::colored({0.95f, 0.36f, 0.08f, 1});
+    orange->specular = 0.5f;
+    GameObject& rim =
+        solid(e, "Rim", Mesh::torus(kRimRadius, kRimTube * 1.4f), orange, {0, kRimY, kRimZ}, &hoop);
+    collider(rim, Shape::ring(kRimRadius, kRimTube, 24), 0.5f, 0.4f);
+    solid(e, "RimBracket", Mesh::box({0.5f, 0.12f, kBoardZ - kRimZ - kRimRadius}), orange,
+          {0, kRimY, (kRimZ + kRimRadius + kBoardZ) / 2}, &hoop);
+
+    auto netMesh = std::make_shared<eng::NetMesh>(kRimRadius, 0.7f, 1.5f, 16, 6);
+    auto netMaterial = Material::textured(texture(e, "court/net"));
+    netMaterial->transparent = true;
+    netMaterial->doubleSided = true;
+    netMaterial->repeat = true;
+    solid(e, "Net", netMesh->mesh(), netMaterial, {0, kRimY, kRimZ}, &hoop);
+
+    GameObject& post = e.createObject("BallInPost", &hoop);
+    post.transform().setPosition({0, kRimY - 0.55f, kRimZ});
+    post.addComponent<MeshRenderer>(Mesh::cylinder(0.7f, 0.3f), Material::colored({0, 1, 0, 0.3f}));
+    collider(post, Shape::cylinder(0.7f, 0.3f), 0).setTrigger(true);
+    post.addComponent<BallInPost>();
+    post.addComponent<NetSwish>().net = netMesh;
+
+    // The stand the waiting ball sits on: a slim post with a cup; it follows the distance step.
+    const float standTop = kBallSpot.y - kBallRadius + 0.08f;
+    const float postH = standTop - kFloorY;
+    GameObject& stand = e.createObject("Stand");
+    stand.transform().setPosition({kBallSpot.x, standTop, kBallSpot.z});
+    stand.addComponent<Stand>();
+    // The waiting ball rests in the cup once no game holds it in place.
+    collider(stand, Shape::cylinder(0.2f, 0.1f), 0.2f);
+    solid(e, "StandPost", Mesh::cylinder(0.07f, postH), steel,
+          {kBallSpot.x, standTop - postH / 2, kBallSpot.z}, &stand);
+    solid(e, "StandCup", Mesh::torus(0.2f, 0.045f), orange, {kBallSpot.x, standTop, kBallSpot.z},
+          &stand);
+    solid(e, "StandFoot", Mesh::cylinder(0.5f, 0.08f), steel,
+          {kBallSpot.x, kFloorY + 0.04f, kBallSpot.z}, &stand);
+
+    // Life around the court: a drifting blimp banner, a sliding sign, a swinging pennant and a
+    // spinning trophy ball; none of them is in the way of a shot at the hoop.
+    GameObject& screen = e.createObject("Jumbotron");
+    screen.transform().setPosition({0, 14.5f, 42});
+    solid(e, "JumbotronFrame", Mesh::box({9, 3.6f, 0.8f}),
+          Material::colored({0.08f, 0.1f, 0.18f, 1}), {0, 14.5f, 42.3f}, &screen);
+    auto logo = Material::textured(texture(e, "ui/logo"));
+    logo->lit = false;
+    logo->transparent = true;
+    GameObject& face =
+        solid(e, "JumbotronLogo", Mesh::plane(8, 3.2f), logo, {0, 14.5f, 41.85f}, &screen);
+    face.transform().setEulerAngles({-90, 0, 0});
+    auto& drift = screen.addComponent<NetMovement>();
+    drift._HorizontalDistance = 1.2f;
+    drift._VerticalDistance = 0.4f;
+    drift._SpeedX = 0.01f;
+    GameObject& sign = solid(e, "SlidingSign", Mesh::box({3, 1, 0.2f}),
+                             Material::colored({0.1f, 0.7f, 0.45f, 1}), {12, 6, 38});
+    auto& slide = sign.addComponent<ColliderScript>();
+    slide._HorizontalDistance = 1.5f;
+    slide._VerticalDistance = 0.4f;
+    slide._SpeedX = 0.015f;
+    GameObject& pennant = solid(e, "Pennant", Mesh::box({0.2f, 3.0f, 0.1f}),
+                                Material::colored({0.85f, 0.15f, 0.2f, 1}), {-12, 9, 36});
+    pennant.addComponent<eng::AngularBody2D>();
+    auto& swing = pennant.addComponent<pendulam>();
+    swing.velocityThreshHolde = 25.0f;
+    swing.oneSideRangeInAngle = 20.0f;
+    GameObject& trophy = solid(e, "TrophyBall", Mesh::sphere(0.8f),
+                               Material::textured(texture(e, "Ball/6")), {14, kFloorY + 2.8f, 30});
+    trophy.addComponent<rotation>().z = 1.5f;
+    solid(e, "TrophyStand", Mesh::cylinder(0.6f, 2.0f), steel, {14, kFloorY + 1.0f, 30});
+}
+
+}  // namespace
+
+eng::Template ballTemplate() {
+    return {[](Engine& e) -> GameObject& {
+        GameObject& ball = e.createObject("Ball");
+        ball.setTag("Ball");
+        ball.transform().setPosition(kBallSpot);
+        ball.transform().setEulerAngles({0, 90, 0});
+        auto mat = Material::textured(BallMovement::_BallTexture);
+        mat->specular = 0.3f;
+        ball.addComponent<MeshRenderer>(Mesh::sphere(kBallRadius, 32, 16), mat);
+        collider(ball, Shape::sphere(kBallRadius), 0.75f, 0.6f);
+        auto& body = ball.addComponent<eng::Rigidbody>(0.6f);
+        body.setContinuous(0.05f, kBallRadius * 0.8f);
+        body.setAngularDamping(0.1f);
+        auto& move = ball.addComponent<BallMovement>();
+        move._Speed_Z = 10.0f;
+        move._Speed_Y = 15.2f;
+        return ball;
+    }};
+}
+
+void buildMainGame(Engine& e) {
+    makeAudioPlayers(e);
+    buildCourt(e);
+
+    GameObject& cam = e.createObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.transform().setPosition({0, 0, 0});
+    auto& camera = cam.addComponent<eng::Camera>();
+    // Wide enough to keep the top of the arc in view.
+    camera.fieldOfView = 66;
+    camera.clearColor = {0.98f, 0.76f, 0.5f, 1};
+    camera.skyColor = Color{0.35f, 0.6f, 0.95f, 1};
+    auto& sweep = cam.addComponent<GameCameraController>();
+    sweep._HorizontalDistance = 0.12f;
+    sweep._VerticalDistance = 2.0f;
+    sweep._SpeedX = 0.03f;
+    sweep._SpeedRotation = 0.15f;
+
+    const eng::Template ball = ballTemplate();
+    e.instantiate(ball);
+
+    GameObject& controller = e.createObject("GameController");
+    auto& game = controller.addComponent<PlayingGame>();
+    game._BallObject = ball;
+
+    namespace ui = eng::ui;
+    makeMessageBanner<GameMessageHandler>(e, "GameMessage", 20, 60);
+    makeMessageBanner<GameMessageHandler1>(e, "GameMessage1", 21, 220);
+
+    GameObject& help = ui::makeCanvas(e, "HelpCanvas", 5);
+    GameObject& card = ui::makePanel(e, help, "HelpCard", {ui::kBottom, {0, 150}, {300, 230}},
+                                     Color{0.05f, 0.1f, 0.25f, 0.55f});
+    ui::makeImage(e, card, "SwipeHint", {ui::kTop, {0, -80}, {96, 120}}, texture(e, "hud/swipe"));
+    ui::makeText(e, card, "HelpText", {ui::kBottom, {0, 35}, {280, 60}}, "Swipe up to shoot!",
+                 {.fontSize = 26,
+                  .align = eng::TextAlign::MiddleCenter,
+                  .wrap = true,
+                  .bold = true,
+                  .color = {1, 1, 1, 1}});
+
+    GameObject& pause = ui::makeCanvas(e, "GamePausedDialog", 30);
+    ui::makePanel(e, pause, "Dim", ui::fill(), Color{0, 0, 0, 0.55f});
+    GameObject& panel = ui::makePanel(e, pause, "PausePanel", {ui::kCenter, {0, 0}, {400, 520}});
+    ui::makeImage(e, panel, "PanelBackground", ui::fill(), texture(e, "ui/panel"));
+    ui::makeText(e, panel, "PausedTitle", {ui::kTop, {0, -50}, {360, 60}}, "Paused",
+                 {.fontSize = 40,
+                  .align = eng::TextAlign::MiddleCenter,
+                  .bold = true,
+                  .color = {0.15f, 0.2f, 0.35f, 1}});
+    ui::makeImage(e, panel, "advertisementResume", {ui::kCenter, {0, -10}, {340, 292}},
+                  texture(e, "TarnAdsDialog/promo3"));
+    ui::makeText(
+        e, panel, "PausedHint", {ui::kBottom, {0, 40}, {360, 50}}, "Press back again for the menu",
+        {.fontSize = 20, .align = eng::TextAlign::MiddleCenter, .color = {0.3f, 0.3f, 0.4f, 1}});
+}
+
+}  // namespace scenes

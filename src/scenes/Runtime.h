@@ -1,0 +1,27 @@
+// The engine services the game's scenes run on, besides drawing: physics, audio and the
+// retained UI. The app and the tests create one after the engine and drop it before.
+#pragma once
+
+#include <memory>
+
+namespace eng {
+class AudioDevice;
+class Engine;
+class PhysicsWorld;
+class UiSystem;
+}  // namespace eng
+
+namespace scenes {
+
+struct GameServices {
+    GameServices(eng::Engine& engine, bool headless);
+    ~GameServices();
+    GameServices(const GameServices&) = delete;
+    GameServices& operator=(const GameServices&) = delete;
+
+    std::unique_ptr<eng::PhysicsWorld> physics;
+    std::unique_ptr<eng::AudioDevice> audio;
+    std::unique_ptr<eng::UiSystem> ui;
+};
+
+}  // namespace scenes

@@ -1,0 +1,62 @@
+// The three players of all the game's sound, each driving the one audio source of its
+// object and kept across scene loads: the background tracks, the short effects, and one
+// further clip list that the selection screen stops when a game starts.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace eng {
+class AudioClip;
+class AudioSource;
+class Engine;
+class GameObject;
+}  // namespace eng
+
+using AudioClipList = std::vector<std::shared_ptr<const eng::AudioClip>>;
+
+class BackgroundMusicHandler : public eng::Component {
+  public:
+    AudioClipList _AudioClips;  // the three selectable tracks
+    int mLastPlayedMusicIndex = -1;
+    // The sound switch of the whole game; each launch starts silent until the player answers.
+    static inline bool mIsSoundEnabled = false;
+
+    void awake() override;
+    // Starts the stored track ("MusicIndex", default 2) if nothing plays; `aIndex` is not used.
+    void PlayBackgroundMusic(int aIndex, bool aIsLoop);
+    void PlayBackgroundMusicForcefully(int aIndex, bool aIsLoop);
+    void StopBackgroundMusic();
+    bool IsPlaying() const;
+
+  private:
+    void playTrack(int index, bool loop);
+    eng::AudioSource* source() const;
+};
+
+class OneShotAudioPlayer : public eng::Component {
+  public:
+    AudioClipList _AudioClips;  // 0 basket, 1 new best, 2 ball on the floor, 3 end of game
+    static inline eng::Ref<OneShotAudioPlayer> mObject;
+
+    static OneShotAudioPlayer* getInstance() { return mObject.get(); }
+    void awake() override;
+    void PlayOneShot(int aIndexOfClip);
+};
+
+class AudioPlayer : public eng::Component {
+  public:
+    AudioClipList _SoundBg;
+
+    void awake() override;
+    void PlaySound();
+    void StopSound();
+};
+
+// Builds the three kept objects "AudioBgMusic", "OneShotPlayer" and the one tagged
+// "AudioPlayer", with their clips, unless they exist already.
+void makeAudioPlayers(eng::Engine& engine);

@@ -1,0 +1,46 @@
+// The two animated message banners of the game scene ("Game Over", "Time Over", "You got
+// your best score!"). Both classes behave alike, each with statics of its own so the two
+// banners come and go independently; the first one's end of animation moves the end of a
+// game on.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+
+using MessageAnimationCompleted = eng::Event<>;
+
+template <class Self>
+class MessageBanner : public eng::Component {
+  public:
+    // The panel: the canvas that holds the banner.
+    static inline eng::Ref<eng::GameObject> mPanel;
+    static inline MessageAnimationCompleted _EventMsgAnimCompleted;
+
+    static Self* GetInstance() { return mPanel ? mPanel->getComponentInChildren<Self>() : nullptr; }
+    static bool IsVisible() { return mPanel && mPanel->activeInHierarchy(); }
+    static void ResetEvent() { _EventMsgAnimCompleted.removeAll(); }
+
+    void awake() override;
+    // Shows the banner with the text, its animation from the start.
+    void ShowMessage(const std::string& aText);
+    // Called by the animation clip at its end.
+    void AnimationCompleted();
+    void AnimationCompletedWE();
+};
+
+class GameMessageHandler : public MessageBanner<GameMessageHandler> {};
+class GameMessageHandler1 : public MessageBanner<GameMessageHandler1> {};
+
+namespace eng {
+class Engine;
+class GameObject;
+}  // namespace eng
+
+// Builds a banner canvas named `name` with its text and animator (drops in, holds, leaves,
+// then calls AnimationCompleted), hidden until a message is shown.
+template <class Handler>
+eng::GameObject& makeMessageBanner(eng::Engine& engine, const std::string& name, int sortOrder,
+                                   float referenceY);

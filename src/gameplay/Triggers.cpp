@@ -67,14 +67,17 @@ void pendulam::awake() {
 void pendulam::update() {
     auto* body = gameObject().getComponent<eng::AngularBody2D>();
     if (!body) return;
+    // z in [0, 360): a swing of R either side of upright reads as [0, R] and [360 - R, 360).
+    // Turning forward (+T) it turns back once past R; turning backward (-T) once past 360 - R.
+    // The angles below 130 and above 140 tell the two sides apart.
     const float z = transform().eulerAngles().z;
     const float r = oneSideRangeInAngle;
     const float t = velocityThreshHolde;
     if (mRotationWay) {
         const int zi = static_cast<int>(z);
-        if (zi >= 359.0f - r && zi < 130) mRotationWay = false;
+        if (zi >= r && zi < 130) mRotationWay = false;
         body->setAngularVelocity(t);
-    } else if (z <= r && z >= 140.0f) {
+    } else if (z <= 360.0f - r && z >= 140.0f) {
         mRotationWay = true;
         body->setAngularVelocity(t);
     } else {

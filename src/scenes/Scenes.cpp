@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "gameplay/GameModel.h"
+#include "screens/MainMenu.h"
 
 namespace scenes {
 
@@ -26,6 +27,7 @@ void registerScenes(eng::Engine& engine) {
         j["_BallScoreTarget1"] = GameModel::_BallScoreTarget1;
         j["_TimeOnGoal"] = GameModel::_TimeOnGoal;
         j["_isCameraZoom"] = GameModel::_isCameraZoom;
+        j["mIsShowLevelScreen"] = MainMenu::mIsShowLevelScreen;
     });
 }
 

@@ -1,7 +1,9 @@
 target_sources(hoops_tests PRIVATE
   gameplay/BallTest.cpp
+  gameplay/ControllerTest.cpp
   gameplay/CourtTest.cpp
   gameplay/GameModelTest.cpp
+  gameplay/ScenarioTest.cpp
   gameplay/TriggersTest.cpp
   gameplay/WidgetsTest.cpp
 )

@@ -1,0 +1,131 @@
+// Whole games, the real binary run headless by script with real physics.
+#include <gtest/gtest.h>
+
+#include "../engine/RunGame.h"
+#include "../engine/TempDir.h"
+
+using nlohmann::json;
+
+namespace {
+
+// A straight swipe up from the bottom of the screen, ending at `t` + 0.1 s; `dx` moves the
+// end sideways (reference pixels).
+std::string swipe(double t, float dx = 0) {
+    return std::to_string(t) + " touch began 240 200\n" + std::to_string(t + 0.04) + " touch moved " +
+           std::to_string(240 + dx / 2) + " 300\n" + std::to_string(t + 0.08) + " touch moved " +
+           std::to_string(240 + dx) + " 400\n" + std::to_string(t + 0.1) + " touch ended " + std::to_string(240 + dx) +
+           " 400\n";
+}
+
+struct Game {
+    TempDir dir;
+    GameRun run;
+    Game(const std::string& mode, const std::string& script, double until, std::vector<std::string> extra = {}) {
+        writeText(dir.path() / "script.txt", script);
+        std::vector<std::string> args = {"--headless", "--play", mode, "--until", std::to_string(until), "--data-dir",
+                                         (dir.path() / "data").string(), "--input", (dir.path() / "script.txt").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        run = runGame(dir.path(), args);
+    }
+    const json& state() const { return run.trace.back(); }
+    std::vector<json> events(const std::string& kind) const {
+        std::vector<json> out;
+        for (const auto& e : run.trace)
+            if (e["event"] == kind) out.push_back(e);
+        return out;
+    }
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const auto& e : events("text")) out.push_back(e["text"]);
+        return out;
+    }
+    int sounds(int clip) const {
+        int n = 0;
+        for (const auto& e : events("sound")) n += e["source"] == "OneShotPlayer" && e["clip"] == clip;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(Scenario, StraightSwipeScoresFromEveryDistance) {
+    for (const char* far : {"far=0", "far=1", "far=2"}) {
+        Game g("classic", swipe(1.0), 5.0, {"--pref", far});
+        ASSERT_EQ(g.run.exitCode, 0) << g.run.err;
+        EXPECT_EQ(g.state()["_TotalScore"], 10) << far;
+        EXPECT_EQ(g.state()["_BallLeft1"], 4) << far << ": the scored ball costs nothing";
+        EXPECT_EQ(g.sounds(0), 1) << far << ": the basket sound";
+    }
+}
+
+TEST(Scenario, ClassicEndsAfterFourMisses) {
+    std::string script;
+    for (int i = 0; i < 4; ++i) script += swipe(1.0 + 1.5 * i, 200);
+    Game g("classic", script, 12.0);
+    ASSERT_EQ(g.run.exitCode, 0) << g.run.err;
+    EXPECT_EQ(g.state()["_BallLeft1"], 0);
+    EXPECT_EQ(g.state()["_GameState"], 6);
+    EXPECT_EQ(g.state()["_TotalScore"], 0);
+    EXPECT_EQ(g.texts(), std::vector<std::string>{"Game Over"});
+    EXPECT_EQ(g.sounds(3), 1) << "the end-of-game sound";
+}
+
+TEST(Scenario, TimeAttackEndsAtItsSixtiethTick) {
+    Game g("timeattack", "", 62.0, {"--pref", "time=60"});
+    ASSERT_EQ(g.run.exitCode, 0) << g.run.err;
+    const auto texts = g.events("text");
+    ASSERT_EQ(texts.size(), 1u) << g.run.traceText;
+    EXPECT_EQ(texts[0]["text"], "Time Over");
+    // The first tick comes at the first step, then one a second: the 60th at 59.02 s.
+    EXPECT_NEAR(texts[0]["t"].get<double>(), 59.02, 1e-6);
+    EXPECT_EQ(g.state()["_GameState"], 6);
+    EXPECT_EQ(g.state()["_GameTimeLeft1"], 0);
+}
+
+TEST(Scenario, GoalAttackStagesGrowAndRunningOutEndsTheGame) {
+    // Three baskets in the first 15 s stage; the next stage's panel is dismissed by a tap at 12 s,
+    // then its 30 s run out.
+    const std::string script = swipe(1.0) + swipe(3.5) + swipe(6.0) + "12.0 touch began 100 100\n12.1 touch ended 100 100\n";
+    Game g("goalattack", script, 46.0);
+    ASSERT_EQ(g.run.exitCode, 0) << g.run.err;
+    bool stored = false;
+    for (const auto& p : g.events("pref")) stored |= p["key"] == "goalattacktime" && p["value"] == 30;
+    EXPECT_TRUE(stored) << g.run.traceText;
+    EXPECT_EQ(g.state()["_BallScoreTarget1"], 7);
+    EXPECT_EQ(g.state()["_TimeOnGoal"], 30);
+    EXPECT_EQ(g.texts(), std::vector<std::string>{"Time Over 0"});
+    EXPECT_EQ(g.state()["_GameState"], 6);
+    EXPECT_EQ(g.state()["_TotalScore"], 0) << "the new stage started from no score";
+}
+
+TEST(Scenario, BackPausesThenReturnsToTheMenu) {
+    Game once("timeattack", "5.0 back\n", 10.0);
+    ASSERT_EQ(once.run.exitCode, 0) << once.run.err;
+    bool shown = false;
+    for (const auto& a : once.events("active")) shown |= a["object"] == "GamePausedDialog" && a["active"] == true;
+    EXPECT_TRUE(shown);
+    // Ticks at 0.02, 1.02 ... 4.02, then the clock stops with the dialog.
+    EXPECT_EQ(once.state()["_GameTimeLeft1"], 55);
+    EXPECT_EQ(once.state()["scene"], "MainGame");
+
+    Game twice("timeattack", "5.0 back\n6.0 back\n", 7.0);
+    ASSERT_EQ(twice.run.exitCode, 0) << twice.run.err;
+    EXPECT_EQ(twice.state()["scene"], "MainMenu");
+    EXPECT_EQ(twice.state()["mIsShowLevelScreen"], true);
+}
+
+TEST(Scenario, SameScriptSameTrace) {
+    const std::string script = swipe(1.0) + swipe(2.5, -60) + swipe(4.0, 200) + "5.0 back\n5.5 back\n";
+    Game a("classic", script, 8.0);
+    Game b("classic", script, 8.0);
+    ASSERT_EQ(a.run.exitCode, 0) << a.run.err;
+    EXPECT_GT(a.run.trace.size(), 5u);
+    EXPECT_EQ(a.run.traceText, b.run.traceText);
+}
+
+TEST(Scenario, UnknownPlayModeListsTheThree) {
+    TempDir dir;
+    const GameRun run = runGame(dir.path(), {"--headless", "--play", "freestyle"}, false);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("classic, timeattack or goalattack"), std::string::npos) << run.err;
+}

@@ -102,6 +102,8 @@ class NetSwish : public eng::Component {
     bool wasMoving_ = false;
 };
 
+}  // namespace
+
 void buildCourt(Engine& e) {
     // Light and sky.
     GameObject& sun = e.createObject("Sun");
@@ -221,8 +223,6 @@ void buildCourt(Engine& e) {
     solid(e, "TrophyStand", Mesh::cylinder(0.6f, 2.0f), steel, {14, kFloorY + 1.0f, 30});
 }
 
-}  // namespace
-
 eng::Template ballTemplate() {
     return {[](Engine& e) -> GameObject& {
         GameObject& ball = e.createObject("Ball");
@@ -283,20 +283,7 @@ void buildMainGame(Engine& e) {
                   .bold = true,
                   .color = {1, 1, 1, 1}});
 
-    GameObject& pause = ui::makeCanvas(e, "GamePausedDialog", 30);
-    ui::makePanel(e, pause, "Dim", ui::fill(), Color{0, 0, 0, 0.55f});
-    GameObject& panel = ui::makePanel(e, pause, "PausePanel", {ui::kCenter, {0, 0}, {400, 520}});
-    ui::makeImage(e, panel, "PanelBackground", ui::fill(), texture(e, "ui/panel"));
-    ui::makeText(e, panel, "PausedTitle", {ui::kTop, {0, -50}, {360, 60}}, "Paused",
-                 {.fontSize = 40,
-                  .align = eng::TextAlign::MiddleCenter,
-                  .bold = true,
-                  .color = {0.15f, 0.2f, 0.35f, 1}});
-    ui::makeImage(e, panel, "advertisementResume", {ui::kCenter, {0, -10}, {340, 292}},
-                  texture(e, "TarnAdsDialog/promo3"));
-    ui::makeText(
-        e, panel, "PausedHint", {ui::kBottom, {0, 40}, {360, 50}}, "Press back again for the menu",
-        {.fontSize = 20, .align = eng::TextAlign::MiddleCenter, .color = {0.3f, 0.3f, 0.4f, 1}});
+    buildPauseDialog(e);
 }
 
 }  // namespace scenes

@@ -20,4 +20,10 @@ void buildTestScene(eng::Engine& engine);
 // of a game.
 void buildMainGame(eng::Engine& engine);
 
+// The court, the hoop, the stand and the life around them: the 3D world of the game scene,
+// which the menu shows behind its panels too.
+void buildCourt(eng::Engine& engine);
+// The game's pause dialog "GamePausedDialog", hidden by the game controller when it starts.
+void buildPauseDialog(eng::Engine& engine);
+
 }  // namespace scenes

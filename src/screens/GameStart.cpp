@@ -14,7 +14,7 @@ void startGame(GameModel::PlayMode mode) {
 
 void prepareGame(GameModel::PlayMode mode) {
     eng::Engine& e = eng::Engine::instance();
-    GameModel::_isCameraZoom = e.prefs().getInt("zoom", 0) == 1;
+    GameModel::_isCameraZoom = e.prefs().getInt("zoom", 0) != 0;
     GameModel::_CameraFarCount = std::clamp(e.prefs().getInt("far", 2), 0, 2);
     BallMovement::_BallTexture = nullptr;
     GameModel::_GamePlayMode = mode;

@@ -267,3 +267,16 @@ TEST(Time, FixedStepTimeInsideStepsAndFrameTimeOutside) {
     EXPECT_DOUBLE_EQ(c.fixed[1], 0.04);
     EXPECT_DOUBLE_EQ(c.frame.at(0), 0.05);
 }
+
+TEST(Handles, AReferenceFromAnEarlierEngineNeverResolvesInALaterOne) {
+    Ref<GameObject> stale;
+    {
+        Engine first;
+        stale = &first.createObject("Dialog");
+        EXPECT_TRUE(stale.isSet());
+    }
+    Engine second;
+    second.createObject("Other");  // takes the same slot in the new engine's table
+    EXPECT_FALSE(stale.isSet());
+    EXPECT_EQ(stale.get(), nullptr);
+}

@@ -1,6 +1,14 @@
 #include "engine/core/Handle.h"
 
+#include <atomic>
+
 namespace eng {
+
+HandleTable::HandleTable() {
+    static std::atomic<std::uint32_t> tables{0};
+    id_ = ++tables;
+    slots_.push_back({});
+}
 
 Handle HandleTable::add(void* target) {
     std::uint32_t slot;
@@ -12,7 +20,7 @@ Handle HandleTable::add(void* target) {
         slots_.push_back({});
     }
     slots_[slot].target = target;
-    return Handle{slot, slots_[slot].generation};
+    return Handle{slot, slots_[slot].generation, id_};
 }
 
 void HandleTable::remove(Handle h) {

@@ -10,6 +10,9 @@ namespace eng {
 struct Handle {
     std::uint32_t slot = 0;  // 0 is never used: a default handle is unset
     std::uint32_t generation = 0;
+    // Which table made it: a handle kept in a static from an earlier engine (a test, a
+    // restart) never resolves in a later one.
+    std::uint32_t table = 0;
     explicit operator bool() const { return slot != 0; }
     friend bool operator==(const Handle&, const Handle&) = default;
 };
@@ -18,11 +21,11 @@ struct Handle {
 // invalidates every handle to it at once.
 class HandleTable {
   public:
-    HandleTable() { slots_.push_back({}); }
+    HandleTable();
     Handle add(void* target);
     void remove(Handle h);
     void* get(Handle h) const {
-        if (h.slot == 0 || h.slot >= slots_.size()) return nullptr;
+        if (h.slot == 0 || h.table != id_ || h.slot >= slots_.size()) return nullptr;
         const Slot& s = slots_[h.slot];
         return s.generation == h.generation ? s.target : nullptr;
     }
@@ -34,6 +37,7 @@ class HandleTable {
     };
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;
+    std::uint32_t id_;
 };
 
 // Resolves a handle in the running engine; null when the target is gone or no engine runs.

@@ -1,0 +1,180 @@
+// Costs of the game itself: a whole 60 s TimeAttack game headless with a throw every 0.5 s,
+// one step of that game, and bare Bullet stepping the same court with the same balls in flight.
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BulletShape.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Graphics.h"
+#include "gameplay/GameModel.h"
+#include "scenes/Runtime.h"
+#include "scenes/Scenes.h"
+#include "screens/GameStart.h"
+
+namespace {
+
+// One throw every 25 steps (0.5 s): a straight swipe over four steps.
+constexpr long kStepsPerThrow = 25;
+// A thrown ball lives 7 s.
+constexpr long kBallLife = 350;
+
+void swipeAt(eng::Engine& e, long step) {
+    switch (step % kStepsPerThrow) {
+        case 0:
+            e.input().injectTouch(0, eng::TouchPhase::Began, {240, 200});
+            break;
+        case 1:
+            e.input().injectTouch(0, eng::TouchPhase::Moved, {240, 300});
+            break;
+        case 2:
+            e.input().injectTouch(0, eng::TouchPhase::Moved, {240, 400});
+            break;
+        case 3:
+            e.input().injectTouch(0, eng::TouchPhase::Ended, {240, 400});
+            break;
+        default:
+            break;
+    }
+}
+
+// The game as the app runs it headless: engine, drawing services, physics, audio, UI.
+struct HeadlessGame {
+    std::unique_ptr<eng::Engine> engine;
+    std::unique_ptr<eng::Graphics> graphics;
+    std::unique_ptr<scenes::GameServices> services;
+
+    HeadlessGame() {
+        eng::setLogQuiet(true);
+        GameModel::resetToLaunchValues();
+        eng::EngineConfig config;
+        config.assetsRoot = HOOPS_ASSETS_DIR;
+        engine = std::make_unique<eng::Engine>(config);
+        graphics = std::make_unique<eng::Graphics>(*engine, nullptr);
+        services = std::make_unique<scenes::GameServices>(*engine, true);
+        scenes::registerScenes(*engine);
+        engine->prefs().setInt("time", 60);
+        prepareGame(GameModel::TimeAttack);
+        engine->loadSceneNow("MainGame");
+    }
+    ~HeadlessGame() {
+        services.reset();
+        graphics.reset();
+        engine.reset();
+    }
+};
+
+}  // namespace
+
+static void BM_TimeAttackGame60s(benchmark::State& state) {
+    long steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto game = std::make_unique<HeadlessGame>();
+        state.ResumeTiming();
+        for (long s = 0; GameModel::_GameState == GameModel::GameStatePlaying && s < 4000; ++s) {
+            swipeAt(*game->engine, s);
+            game->engine->frame(eng::kFixedStep);
+            ++steps;
+        }
+        state.PauseTiming();
+        if (GameModel::_GameState != GameModel::GameStateGameCompleted)
+            state.SkipWithError("the game did not end");
+        game.reset();
+        state.ResumeTiming();
+    }
+    state.counters["steps_per_game"] =
+        static_cast<double>(steps) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TimeAttackGame60s)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One frame (one fixed step) in the middle of a game with balls in the air.
+static void BM_GameStep(benchmark::State& state) {
+    HeadlessGame game;
+    long s = 0;
+    for (; s < 500; ++s) {
+        swipeAt(*game.engine, s);
+        game.engine->frame(eng::kFixedStep);
+    }
+    for (auto _ : state) {
+        swipeAt(*game.engine, s++);
+        game.engine->frame(eng::kFixedStep);
+        // Keep the clock from ending the game under the benchmark.
+        if (GameModel::_GameTimeLeft1 < 5) GameModel::_GameTimeLeft1 = 60;
+    }
+}
+BENCHMARK(BM_GameStep);
+
+// The floor: the game scene's colliders in a bare Bullet world, with a ball launched every
+// 25 steps and removed after 7 s, as in the game.
+static void BM_BareBulletSameBodies(benchmark::State& state) {
+    using namespace eng::physics_detail;
+    HeadlessGame game;  // only to read the court's colliders
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    world.setGravity(btVector3(0, -12, 0));
+    world.setForceUpdateAllAabbs(false);
+    std::deque<ShapeStore> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> statics;
+    auto body = [&](const eng::Shape& s, const btTransform& at, float mass) {
+        shapes.emplace_back();
+        btCollisionShape* shape = buildShape(s, shapes.back());
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        info.m_startWorldTransform = at;
+        return std::make_unique<btRigidBody>(info);
+    };
+    glm::vec3 spot{0.0f};
+    for (const auto& o : game.engine->objects()) {
+        auto* c = o->getComponent<eng::Collider>();
+        if (!c || !o->activeInHierarchy()) continue;
+        if (o->name() == "Ball") {
+            spot = o->transform().position();
+            continue;
+        }
+        auto b = body(c->shape(), toBt(o->transform().position(), o->transform().rotation()), 0);
+        if (c->isTrigger())
+            b->setCollisionFlags(b->getCollisionFlags() |
+                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        world.addRigidBody(b.get());
+        statics.push_back(std::move(b));
+    }
+    struct Flying {
+        std::unique_ptr<btRigidBody> body;
+        long born;
+    };
+    std::deque<Flying> balls;
+    const eng::Shape ballShape = eng::Shape::sphere(0.3f);
+    long step = 0;
+    for (auto _ : state) {
+        if (step % kStepsPerThrow == 3) {
+            auto b = body(ballShape, btTransform(btQuaternion::getIdentity(), toBt(spot)), 0.6f);
+            b->setCcdMotionThreshold(0.05f);
+            b->setCcdSweptSphereRadius(0.24f);
+            b->setActivationState(DISABLE_DEACTIVATION);
+            b->setLinearVelocity(btVector3(0, 15.2f, 10.0f));
+            world.addRigidBody(b.get());
+            balls.push_back({std::move(b), step});
+        }
+        while (!balls.empty() && step - balls.front().born > kBallLife) {
+            world.removeRigidBody(balls.front().body.get());
+            balls.pop_front();
+        }
+        world.stepSimulation(static_cast<btScalar>(eng::kFixedStep), 0,
+                             static_cast<btScalar>(eng::kFixedStep));
+        ++step;
+    }
+    for (auto& b : balls) world.removeRigidBody(b.body.get());
+    for (auto& b : statics) world.removeRigidBody(b.get());
+}
+BENCHMARK(BM_BareBulletSameBodies);
+
+BENCHMARK_MAIN();

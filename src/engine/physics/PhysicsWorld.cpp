@@ -27,12 +27,14 @@ constexpr int kTriggerFlag = 1;
 void setOwner(btCollisionObject& body, Handle owner, bool trigger) {
     body.setUserIndex(static_cast<int>(owner.slot));
     body.setUserIndex2(static_cast<int>(owner.generation));
-    body.setUserIndex3(trigger ? kTriggerFlag : 0);
+    // The third index holds the handle's table above the trigger bit.
+    body.setUserIndex3(static_cast<int>(owner.table << 1) | (trigger ? kTriggerFlag : 0));
 }
 
 Handle ownerOf(const btCollisionObject& body) {
     return {static_cast<std::uint32_t>(body.getUserIndex()),
-            static_cast<std::uint32_t>(body.getUserIndex2())};
+            static_cast<std::uint32_t>(body.getUserIndex2()),
+            static_cast<std::uint32_t>(body.getUserIndex3()) >> 1};
 }
 
 bool isTrigger(const btCollisionObject& body) {

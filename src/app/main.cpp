@@ -10,6 +10,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowedRunner.h"
+#include "engine/ui/UiSystem.h"
 #include "leaderboard/TarnUrl.h"
 #include "scenes/Runtime.h"
 #include "scenes/Scenes.h"
@@ -32,6 +33,18 @@ int runInWindow(eng::Engine& engine, const app::LaunchOptions& o, const std::str
     const glm::ivec2 size = w->drawableSize();
     engine.setScreenSize(size.x, size.y);
     eng::Graphics graphics(engine, w.get());
+    // A focused input field turns the platform's text input (a phone's keyboard) on and off.
+    struct TextInputLink {
+        eng::UiSystem* ui;
+        ~TextInputLink() {
+            if (ui) ui->textInputChanged.remove("window");
+        }
+    } link{engine.service<eng::UiSystem>()};
+    if (link.ui) {
+        w->setTextInput(link.ui->textInputActive(), link.ui->textInputRect());
+        link.ui->textInputChanged.add(
+            "window", [&](bool on) { w->setTextInput(on, link.ui->textInputRect()); });
+    }
     engine.loadSceneNow(first);
     eng::WindowedLimits limits{o.until, o.screenshot, std::move(script), o.screenshot || o.input};
     return eng::runWindowed(engine, *w, graphics, limits);

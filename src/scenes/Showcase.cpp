@@ -1,6 +1,6 @@
 // The showcase: the court, the hoop and a ball under the game's light and camera, the HUD
-// drawn in the GUI pass and a dialog, so the look of the drawing layer can be judged and
-// measured before the game scenes use it.
+// drawn in the GUI pass and a dialog of the retained UI, so the look of the drawing layer can
+// be judged and measured before the game scenes use it.
 #include <cmath>
 #include <string>
 
@@ -13,6 +13,11 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiBuild.h"
 
 namespace scenes {
 
@@ -80,8 +85,8 @@ class NetSway : public eng::Component {
     std::shared_ptr<eng::NetMesh> net_;
 };
 
-// The HUD of a timed game and a name dialog, drawn with the GUI pass on the 480 x 800
-// reference screen scaled to the real one.
+// The HUD of a timed game, drawn with the GUI pass on the 480 x 800 reference screen scaled
+// to the real one.
 class ShowcaseHud : public eng::Component {
   public:
     void awake() override {
@@ -90,9 +95,6 @@ class ShowcaseHud : public eng::Component {
         for (int d = 0; d < 10; ++d) digits_[d] = texture(e, "counting/" + std::to_string(d));
         zoom_ = texture(e, "GameImge/1");
         distance_ = texture(e, "GameImge/2");
-        panel_ = texture(e, "ui/panel");
-        input_ = texture(e, "ui/input");
-        button_ = texture(e, "ui/button_orange");
     }
 
     void onGui() override {
@@ -143,8 +145,6 @@ class ShowcaseHud : public eng::Component {
             Gui::drawTexture({x, yZoom, side, side}, zoom_);
             Gui::drawTexture({x, H - side - (140 * sy + side + 5 * sy), side, side}, distance_);
         }
-
-        drawDialog(sx, sy, fontScale);
     }
 
   private:
@@ -155,39 +155,33 @@ class ShowcaseHud : public eng::Component {
         }
     }
 
-    void drawDialog(float sx, float sy, int fontScale) const {
-        const Rect card{20 * sx, 440 * sy, 380 * sx, 140 * sy};
-        if (panel_)
-            Gui::drawTexture(card, panel_);
-        else
-            Gui::fillRect(card, {1, 1, 1, 0.95f});
-        const int titleSize = fontScale * 20 / 480;
-        Gui::label({card.x, card.y + 12 * sy, card.w, 30 * sy},
-                   "<color=#1E2A44>Submit your score</color>",
-                   {.fontSize = titleSize, .align = eng::TextAlign::MiddleCenter, .bold = true});
-        const Rect field{card.x + 22 * sx, card.y + 60 * sy, 200 * sx, 56 * sy};
-        if (input_)
-            Gui::drawTexture(field, input_);
-        else
-            Gui::fillRect(field, {1, 1, 1, 1});
-        Gui::label({field.x + 16 * sx, field.y, field.w - 32 * sx, field.h},
-                   "<color=#2B3550>Player</color>",
-                   {.fontSize = fontScale * 22 / 480, .align = eng::TextAlign::MiddleLeft});
-        const Rect ok{field.x + field.w + 12 * sx, field.y,
-                      card.x + card.w - 22 * sx - (field.x + field.w + 12 * sx), 56 * sy};
-        if (button_)
-            Gui::drawTexture(ok, button_);
-        else
-            Gui::fillRect(ok, {0.95f, 0.5f, 0.1f, 1});
-        Gui::label(ok, "Submit",
-                   {.fontSize = fontScale * 22 / 480,
-                    .align = eng::TextAlign::MiddleCenter,
-                    .bold = true});
-    }
-
-    TexturePtr strip_, zoom_, distance_, panel_, input_, button_;
+    TexturePtr strip_, zoom_, distance_;
     TexturePtr digits_[10];
 };
+
+// A name dialog in the retained UI: a card with a title, an input field and a button that
+// answers in the title.
+void buildDialog(Engine& engine) {
+    namespace ui = eng::ui;
+    GameObject& canvas = ui::makeCanvas(engine, "ShowcaseDialog", 5);
+    // Reference pixels, y up: the card spans x 20..400 and y 220..360 of the 480 x 800 screen.
+    GameObject& card =
+        ui::makeImage(engine, canvas, "Card", {ui::kBottomLeft, {210, 290}, {380, 140}},
+                      texture(engine, "ui/panel"))
+            .gameObject();
+    const Color ink{0.12f, 0.16f, 0.27f, 1};
+    eng::Text& title = ui::makeText(
+        engine, card, "Title", {ui::kTop, {0, -30}, {340, 30}}, "Submit your score",
+        {.fontSize = 20, .align = eng::TextAlign::MiddleCenter, .bold = true, .color = ink});
+    eng::InputField& field = ui::makeInputField(
+        engine, card, "Name", {ui::kBottomLeft, {122, 52}, {200, 56}}, "Your name",
+        {.fontSize = 22, .align = eng::TextAlign::MiddleLeft, .color = ink}, 12);
+    field.gameObject().getComponent<eng::Image>()->setSprite(texture(engine, "ui/input"));
+    field.setText("Player");
+    ui::makeButton(engine, card, "Submit", {ui::kBottomLeft, {296, 52}, {124, 56}},
+                   texture(engine, "ui/button_orange"), "Submit", {.fontSize = 22, .bold = true})
+        .onClick([&title, &field](int) { title.setText("Sent for " + field.text()); }, 0, &field);
+}
 
 void buildCourt(Engine& engine) {
     auto floorMat = Material::textured(texture(engine, "court/floor"));
@@ -305,6 +299,7 @@ void buildShowcase(Engine& engine) {
     ball.addComponent<WaitingBall>();
 
     engine.createObject("Hud").addComponent<ShowcaseHud>();
+    buildDialog(engine);
 }
 
 }  // namespace scenes

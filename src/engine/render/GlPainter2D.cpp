@@ -14,7 +14,9 @@ namespace eng {
 
 namespace {
 
-constexpr int kAtlasSize = 1024;
+// The glyph atlas (see atlasSize_) doubles when it fills, up to this; full at this size, it
+// starts over.
+constexpr int kAtlasMax = 2048;
 // 16-bit indices: four vertices a quad.
 constexpr std::size_t kMaxQuads = 16384;
 
@@ -92,7 +94,7 @@ GlPainter2D::GlPainter2D(FontLibrary& fonts, GlTextures& textures)
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     white_ = makeTexture(1, 1, white);
-    atlas_ = makeTexture(kAtlasSize, kAtlasSize, nullptr);
+    atlas_ = makeTexture(atlasSize_, atlasSize_, nullptr);
     clearAtlas();
     vertices_.reserve(4096);
 }
@@ -215,19 +217,24 @@ const GlPainter2D::AtlasGlyph* GlPainter2D::glyph(Font& font, char32_t c) {
     SDL_Surface* s = TTF_RenderGlyph32_Blended(font.handle(), c, SDL_Color{255, 255, 255, 255});
     if (!s) return nullptr;
     const int w = s->w, h = s->h;
-    if (w + 2 > kAtlasSize || h + 2 > kAtlasSize) {
+    if (w + 2 > kAtlasMax || h + 2 > kAtlasMax) {
         SDL_FreeSurface(s);
         return nullptr;
     }
-    if (shelfX_ + w + 1 > kAtlasSize) {
+    if (shelfX_ + w + 1 > atlasSize_) {
         shelfX_ = 0;
         shelfY_ += shelfH_ + 1;
         shelfH_ = 0;
     }
-    if (shelfY_ + h + 1 > kAtlasSize) {
+    if (shelfY_ + h + 1 > atlasSize_ || w + 1 > atlasSize_) {
         // Full: what is batched still needs the old glyphs, so it is drawn first.
         flush();
         clearAtlas();
+        if (atlasSize_ < kAtlasMax) {
+            atlasSize_ *= 2;
+            glDeleteTextures(1, &atlas_);
+            atlas_ = makeTexture(atlasSize_, atlasSize_, nullptr);
+        }
     }
     // White with the coverage as alpha, so the vertex colour gives the text its colour.
     scratch_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 255);
@@ -249,7 +256,7 @@ const GlPainter2D::AtlasGlyph* GlPainter2D::glyph(Font& font, char32_t c) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_, shelfY_, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
                     scratch_.data());
-    const float k = 1.0f / kAtlasSize;
+    const float k = 1.0f / static_cast<float>(atlasSize_);
     AtlasGlyph g{shelfX_ * k,
                  shelfY_ * k,
                  (shelfX_ + w) * k,

@@ -58,6 +58,7 @@ class GlPainter2D : public PainterBase {
     // Glyphs are packed in rows ("shelves"); when the atlas is full it starts over.
     std::unordered_map<std::uint64_t, AtlasGlyph> glyphs_;
     std::unordered_map<const Font*, std::uint32_t> fontIds_;
+    int atlasSize_ = 512;  // a screen or two of text in a few sizes
     int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
     std::vector<std::uint8_t> scratch_;
 };

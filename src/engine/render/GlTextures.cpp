@@ -5,13 +5,14 @@
 
 namespace eng {
 
-GlTextures::GlTextures() {
+GlTextures::GlTextures(bool trilinear) {
     glGenSamplers(2, samplers_);
     for (int i = 0; i < 2; ++i) {
         const GLint wrap = i == 0 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
         glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, wrap);
         glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, wrap);
-        glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER,
+                            trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
         glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
 }

@@ -12,7 +12,9 @@ class GlTextures {
   public:
     enum class Wrap { Clamp, Repeat };
 
-    GlTextures();
+    // `trilinear`: blend two mipmap levels (smooth, twice the texture reads); otherwise the
+    // nearest level, which a software renderer can afford.
+    explicit GlTextures(bool trilinear = true);
     ~GlTextures();
     GlTextures(const GlTextures&) = delete;
     GlTextures& operator=(const GlTextures&) = delete;

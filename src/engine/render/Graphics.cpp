@@ -6,13 +6,14 @@
 #include "engine/render/GlTextures.h"
 #include "engine/render/HeadlessPainter2D.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 
 namespace eng {
 
 Graphics::Graphics(Engine& engine, Window* window)
     : engine_(engine), textures_(engine.resources()), fonts_(engine.resources()) {
     if (window) {
-        glTextures_ = std::make_unique<GlTextures>();
+        glTextures_ = std::make_unique<GlTextures>(!window->softwareRenderer());
         glPainter_ = std::make_unique<GlPainter2D>(fonts_, *glTextures_);
         renderer_ = std::make_unique<Renderer>(engine, *glTextures_, *glPainter_);
         engine.addSystem(renderer_.get());

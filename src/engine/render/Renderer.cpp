@@ -76,13 +76,14 @@ void main() {
 }
 )";
 
-// One triangle that covers the screen, from the vertex id alone.
+// One triangle that covers the screen, from the vertex id alone, on the far plane: drawn after
+// the opaque meshes, the depth test leaves only the pixels they did not cover.
 const char* kSkyVertex = R"(
 out float vHeight;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     vHeight = p.y * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -188,8 +189,8 @@ Camera* Renderer::mainCamera() const {
 }
 
 void Renderer::drawSky(const Camera& camera) {
-    glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
     glUseProgram(skyProgram_);
     setColor(skyBottom_, camera.clearColor);
     setColor(skyTop_, *camera.skyColor);
@@ -218,8 +219,6 @@ void Renderer::render3D() {
     glClearColor(clear.r, clear.g, clear.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (camera) {
-        if (camera->skyColor) drawSky(*camera);
-
         const glm::mat4 view = camera->view();
         const glm::mat4 viewProj =
             camera->projection(static_cast<float>(w) / static_cast<float>(h)) * view;
@@ -235,10 +234,10 @@ void Renderer::render3D() {
                 (r->material->transparent ? transparent : opaque).push_back(item);
             }
         }
-        // Fewer texture switches among the opaque; the transparent need back to front.
-        std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-            return a.renderer->material->texture.get() < b.renderer->material->texture.get();
-        });
+        // Nearest first among the opaque, so that the depth test skips the shading of what
+        // they hide (the wall behind the board); the transparent need back to front.
+        std::sort(opaque.begin(), opaque.end(),
+                  [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
         std::stable_sort(transparent.begin(), transparent.end(),
                          [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 
@@ -288,6 +287,11 @@ void Renderer::render3D() {
         };
         glDisable(GL_BLEND);
         for (const DrawItem& item : opaque) draw(item);
+        if (camera->skyColor) {
+            glDepthMask(GL_FALSE);
+            drawSky(*camera);
+            glUseProgram(program_);
+        }
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);

@@ -57,9 +57,20 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
         w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                       SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
         if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
-        if (w->context_ || samples == 0) break;
+        if (w->context_) {
+            const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            const std::string name = renderer ? renderer : "";
+            for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SWR"})
+                if (name.find(soft) != std::string::npos) w->software_ = true;
+            // A rasteriser on the CPU pays for every sample in time and memory (with four,
+            // the frame costs about twice as much): it draws without multisampling.
+            if (!w->software_ || samples == 0) break;
+            SDL_GL_DeleteContext(w->context_);
+            w->context_ = nullptr;
+        }
+        if (samples == 0) break;
         // No multisampling here: try again without.
-        SDL_DestroyWindow(w->window_);
+        if (w->window_) SDL_DestroyWindow(w->window_);
         w->window_ = nullptr;
     }
     if (!w->window_ || !w->context_) {
@@ -94,6 +105,25 @@ void Window::setVsync(bool on) {
 
 void Window::swap() {
     SDL_GL_SwapWindow(window_);
+}
+
+void Window::setTextInput(bool on, const std::optional<Rect>& field) {
+    if (!on) {
+        SDL_StopTextInput();
+        return;
+    }
+    if (field) {
+        // The rectangle is in window points, the field in drawable pixels.
+        const glm::ivec2 pixels = drawableSize();
+        int pw = 1, ph = 1;
+        SDL_GetWindowSize(window_, &pw, &ph);
+        const float kx = static_cast<float>(pw) / static_cast<float>(pixels.x);
+        const float ky = static_cast<float>(ph) / static_cast<float>(pixels.y);
+        SDL_Rect r{static_cast<int>(field->x * kx), static_cast<int>(field->y * ky),
+                   static_cast<int>(field->w * kx), static_cast<int>(field->h * ky)};
+        SDL_SetTextInputRect(&r);
+    }
+    SDL_StartTextInput();
 }
 
 void Window::toggleFullscreen() {

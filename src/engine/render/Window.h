@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glm/vec2.hpp>
 
+#include "engine/render/Painter2D.h"
 #include "engine/render/WindowInput.h"
 
 struct SDL_Window;
@@ -21,7 +23,7 @@ struct WindowConfig {
     int width = 480;  // in the display's points; the drawable may have more pixels
     int height = 800;
     bool vsync = true;
-    int msaaSamples = 4;
+    int msaaSamples = 4;  // not on a software renderer
 };
 
 class Window {
@@ -39,9 +41,16 @@ class Window {
     bool pumpEvents(Engine& engine);
     void swap();
     void toggleFullscreen();
+    // The GL draws on the CPU (Mesa's llvmpipe on a machine without a GPU, a virtual display).
+    bool softwareRenderer() const { return software_; }
     // Whether swapping waits for the display (false where the driver cannot).
     bool vsync() const { return vsync_; }
     void setVsync(bool on);
+
+    // Typing reaches the game only while text input is on; on a phone it shows the keyboard.
+    // `field` (screen pixels, origin top-left) is where the platform puts its candidate
+    // window. A desktop window starts with it on.
+    void setTextInput(bool on, const std::optional<Rect>& field = std::nullopt);
 
     // Writes the frame drawn so far (the back buffer) as a PNG.
     bool saveScreenshot(const std::filesystem::path& file, std::string& error) const;
@@ -51,6 +60,7 @@ class Window {
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool vsync_ = false;
+    bool software_ = false;
     WindowInput input_;
 };
 

@@ -2,7 +2,8 @@
 // links opened in the desktop's browser through xdg-open, desktop entries as the installed
 // apps, and XML fetched with the engine's HTTP client and flattened with pugixml.
 //
-// It installs itself as the engine's PlatformBackend service and draws after the retained UI.
+// It installs itself as the engine's PlatformBackend service and draws in the UI pass, over
+// the retained UI of the systems set up before it.
 // Every event a player would notice goes to the trace:
 //     {"event":"toast","text":...}
 //     {"event":"progress","text":...}   and   {"event":"progress_cancel"}

@@ -1,0 +1,3 @@
+target_sources(hoops_game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/TextureLoader.cpp
+)

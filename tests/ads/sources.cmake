@@ -1,0 +1,3 @@
+target_sources(hoops_tests PRIVATE
+  ads/TextureLoaderTest.cpp
+)

@@ -1,5 +1,6 @@
 #include "gameplay/PlayingGame.h"
 
+#include "ads/TextureLoader.h"
 #include "engine/gui/Gui.h"
 #include "engine/ui/Image.h"
 #include "gameplay/CameraControllers.h"
@@ -138,7 +139,17 @@ void PlayingGame::fixedUpdate() {
                 e.loadScene("MainMenu");
                 return;
             }
-            if (mGamePausedDialog) mGamePausedDialog->setActive(true);
+            if (mGamePausedDialog) {
+                mGamePausedDialog->setActive(true);
+                // The house promotion's picture, when it has one, in the dialog's image.
+                eng::GameObject* loader = e.find("TextureLoaderHandler");
+                auto* promo = loader ? loader->getComponent<TextureLoader>() : nullptr;
+                if (eng::TexturePtr picture =
+                        promo ? promo->GetTarnAdvertisemetTexture() : nullptr) {
+                    if (eng::GameObject* ad = e.find("advertisementResume"))
+                        if (auto* image = ad->getComponent<eng::Image>()) image->setSprite(picture);
+                }
+            }
         }
         _ButtonCamera->HandleInput();
         _ButtonNearFarCamera->HandleInput();

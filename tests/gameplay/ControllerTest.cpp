@@ -1,7 +1,9 @@
 // The game controller's rules in the real game scene: camera buttons, the new-best message and
 // the goal panel; and the court's pendulum.
 #include "GameFixture.h"
+#include "ads/TextureLoader.h"
 #include "engine/physics/AngularBody2D.h"
+#include "engine/ui/Image.h"
 #include "gameplay/CameraControllers.h"
 #include "gameplay/PlayingGame.h"
 #include "gameplay/Triggers.h"
@@ -40,7 +42,8 @@ TEST_F(InGame, CameraButtonsCycleTheDistanceAndToggleZoom) {
     }
     EXPECT_EQ(stored, (std::vector<int>{1, 0, 2}));
     auto* cam = engine->findWithTag("MainCamera");
-    EXPECT_EQ(cam->transform().position(), glm::vec3(0, 0, 4)) << "the camera went to the step's rest";
+    EXPECT_EQ(cam->transform().position(), glm::vec3(0, 0, 4))
+        << "the camera went to the step's rest";
     EXPECT_FALSE(GameModel::_isCameraZoom);
     game->ButtonZoomClicked(1);
     EXPECT_TRUE(GameModel::_isCameraZoom);
@@ -50,7 +53,8 @@ TEST_F(InGame, CameraButtonsCycleTheDistanceAndToggleZoom) {
     game->ButtonZoomClicked(1);
     EXPECT_EQ(engine->prefs().getInt("zoom", -1), 0);
     EXPECT_EQ(game->_ButtonCamera->ButtonState(), 1);
-    EXPECT_EQ(cam->transform().position(), glm::vec3(0, 0, 4)) << "zoom off puts the camera back at once";
+    EXPECT_EQ(cam->transform().position(), glm::vec3(0, 0, 4))
+        << "zoom off puts the camera back at once";
 }
 
 TEST_F(InGame, NewBestIsAnnouncedOnceAndOnlyOverAnExistingBest) {
@@ -65,9 +69,10 @@ TEST_F(InGame, NewBestIsAnnouncedOnceAndOnlyOverAnExistingBest) {
     EXPECT_EQ(engine->prefs().getInt("top_player_time_attack", 0), 50);
     GameModel::_TotalScore = 60;
     EXPECT_FALSE(game->IsYouGotYourBestScore()) << "once a game";
-    const std::pair<GameModel::PlayMode, const char*> keys[] = {{GameModel::Classic, "top_player_classic"},
-                                                               {GameModel::TimeAttack, "top_player_time_attack"},
-                                                               {GameModel::GoalAttack, "top_player_goal_attack"}};
+    const std::pair<GameModel::PlayMode, const char*> keys[] = {
+        {GameModel::Classic, "top_player_classic"},
+        {GameModel::TimeAttack, "top_player_time_attack"},
+        {GameModel::GoalAttack, "top_player_goal_attack"}};
     for (auto [mode, key] : keys) {
         GameModel::_GamePlayMode = mode;
         EXPECT_EQ(PlayingGame::bestScoreKey(), key);
@@ -130,4 +135,25 @@ TEST_F(GameFixture, PendulumSwingsBackAndForthWithinItsRange) {
     EXPECT_LT(highest, 25.0f);
     EXPECT_LT(lowest, -15.0f);
     EXPECT_GT(highest, 15.0f);
+}
+
+TEST_F(InGame, PauseShowsThePromotionPictureWhenThereIsOne) {
+    start(GameModel::Classic);
+    eng::GameObject& handler = engine->createObject("TextureLoaderHandler");
+    auto& promo = handler.addComponent<TextureLoader>();
+    eng::Image* image = nullptr;  // in the hidden dialog, which find does not see
+    for (const auto& o : engine->objects())
+        if (o->name() == "advertisementResume") image = o->getComponent<eng::Image>();
+    ASSERT_NE(image, nullptr);
+    const eng::TexturePtr fallback = image->sprite();
+    ASSERT_TRUE(fallback);
+    engine->input().injectBack();
+    steps(1);
+    EXPECT_EQ(image->sprite(), fallback) << "no picture yet: the dialog keeps its own";
+    engine->find("GamePausedDialog")->setActive(false);
+    promo.mLoadedTexture =
+        eng::Texture::fromPixels(4, 4, std::vector<std::uint8_t>(64, 200), "promo");
+    engine->input().injectBack();
+    steps(1);
+    EXPECT_EQ(image->sprite(), promo.mLoadedTexture);
 }

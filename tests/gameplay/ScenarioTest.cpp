@@ -11,19 +11,27 @@ namespace {
 // A straight swipe up from the bottom of the screen, ending at `t` + 0.1 s; `dx` moves the
 // end sideways (reference pixels).
 std::string swipe(double t, float dx = 0) {
-    return std::to_string(t) + " touch began 240 200\n" + std::to_string(t + 0.04) + " touch moved " +
-           std::to_string(240 + dx / 2) + " 300\n" + std::to_string(t + 0.08) + " touch moved " +
-           std::to_string(240 + dx) + " 400\n" + std::to_string(t + 0.1) + " touch ended " + std::to_string(240 + dx) +
-           " 400\n";
+    return std::to_string(t) + " touch began 240 200\n" + std::to_string(t + 0.04) +
+           " touch moved " + std::to_string(240 + dx / 2) + " 300\n" + std::to_string(t + 0.08) +
+           " touch moved " + std::to_string(240 + dx) + " 400\n" + std::to_string(t + 0.1) +
+           " touch ended " + std::to_string(240 + dx) + " 400\n";
 }
 
 struct Game {
     TempDir dir;
     GameRun run;
-    Game(const std::string& mode, const std::string& script, double until, std::vector<std::string> extra = {}) {
+    Game(const std::string& mode, const std::string& script, double until,
+         std::vector<std::string> extra = {}) {
         writeText(dir.path() / "script.txt", script);
-        std::vector<std::string> args = {"--headless", "--play", mode, "--until", std::to_string(until), "--data-dir",
-                                         (dir.path() / "data").string(), "--input", (dir.path() / "script.txt").string()};
+        std::vector<std::string> args = {"--headless",
+                                         "--play",
+                                         mode,
+                                         "--until",
+                                         std::to_string(until),
+                                         "--data-dir",
+                                         (dir.path() / "data").string(),
+                                         "--input",
+                                         (dir.path() / "script.txt").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         run = runGame(dir.path(), args);
     }
@@ -41,7 +49,8 @@ struct Game {
     }
     int sounds(int clip) const {
         int n = 0;
-        for (const auto& e : events("sound")) n += e["source"] == "OneShotPlayer" && e["clip"] == clip;
+        for (const auto& e : events("sound"))
+            n += e["source"] == "OneShotPlayer" && e["clip"] == clip;
         return n;
     }
 };
@@ -85,11 +94,13 @@ TEST(Scenario, TimeAttackEndsAtItsSixtiethTick) {
 TEST(Scenario, GoalAttackStagesGrowAndRunningOutEndsTheGame) {
     // Three baskets in the first 15 s stage; the next stage's panel is dismissed by a tap at 12 s,
     // then its 30 s run out.
-    const std::string script = swipe(1.0) + swipe(3.5) + swipe(6.0) + "12.0 touch began 100 100\n12.1 touch ended 100 100\n";
+    const std::string script = swipe(1.0) + swipe(3.5) + swipe(6.0) +
+                               "12.0 touch began 100 100\n12.1 touch ended 100 100\n";
     Game g("goalattack", script, 46.0);
     ASSERT_EQ(g.run.exitCode, 0) << g.run.err;
     bool stored = false;
-    for (const auto& p : g.events("pref")) stored |= p["key"] == "goalattacktime" && p["value"] == 30;
+    for (const auto& p : g.events("pref"))
+        stored |= p["key"] == "goalattacktime" && p["value"] == 30;
     EXPECT_TRUE(stored) << g.run.traceText;
     EXPECT_EQ(g.state()["_BallScoreTarget1"], 7);
     EXPECT_EQ(g.state()["_TimeOnGoal"], 30);
@@ -102,7 +113,8 @@ TEST(Scenario, BackPausesThenReturnsToTheMenu) {
     Game once("timeattack", "5.0 back\n", 10.0);
     ASSERT_EQ(once.run.exitCode, 0) << once.run.err;
     bool shown = false;
-    for (const auto& a : once.events("active")) shown |= a["object"] == "GamePausedDialog" && a["active"] == true;
+    for (const auto& a : once.events("active"))
+        shown |= a["object"] == "GamePausedDialog" && a["active"] == true;
     EXPECT_TRUE(shown);
     // Ticks at 0.02, 1.02 ... 4.02, then the clock stops with the dialog.
     EXPECT_EQ(once.state()["_GameTimeLeft1"], 55);
@@ -115,7 +127,8 @@ TEST(Scenario, BackPausesThenReturnsToTheMenu) {
 }
 
 TEST(Scenario, SameScriptSameTrace) {
-    const std::string script = swipe(1.0) + swipe(2.5, -60) + swipe(4.0, 200) + "5.0 back\n5.5 back\n";
+    const std::string script =
+        swipe(1.0) + swipe(2.5, -60) + swipe(4.0, 200) + "5.0 back\n5.5 back\n";
     Game a("classic", script, 8.0);
     Game b("classic", script, 8.0);
     ASSERT_EQ(a.run.exitCode, 0) << a.run.err;
@@ -128,4 +141,27 @@ TEST(Scenario, UnknownPlayModeListsTheThree) {
     const GameRun run = runGame(dir.path(), {"--headless", "--play", "freestyle"}, false);
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find("classic, timeattack or goalattack"), std::string::npos) << run.err;
+}
+
+TEST(Scenario, StrayTouchesAndOddScreensNeverCrashNorWedgeTheBall) {
+    // Phases in any order, two fingers, ends without begins, at every frame.
+    const char* phases[] = {"began", "moved", "stationary", "ended", "cancelled"};
+    std::string storm;
+    unsigned seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 400; ++i) {
+        const double t = 0.5 + i * 0.01;
+        storm += std::to_string(t) + " touch " + phases[(next() >> 8) % 5] + " " +
+                 std::to_string((next() >> 8) % 500) + " " + std::to_string((next() >> 8) % 900) +
+                 " " + std::to_string((next() >> 8) % 2) + "\n";
+    }
+    // Afterwards a clean swipe still throws.
+    storm += swipe(6.0);
+    for (const char* screen : {"480x800", "1x1", "4000x4000"}) {
+        Game g("classic", storm, 9.5, {"--screen", screen});
+        ASSERT_EQ(g.run.exitCode, 0) << screen << ": " << g.run.err;
+        EXPECT_EQ(g.state()["event"], "state") << screen;
+        EXPECT_GE(g.sounds(0) + g.sounds(2), 1)
+            << screen << ": the last swipe threw a ball that landed somewhere";
+    }
 }

@@ -23,10 +23,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
+#include "engine/render/GlPainter2D.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Painter2D.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/render/Window.h"
+#include "scenes/Runtime.h"
 #include "scenes/Scenes.h"
 
 namespace {
@@ -154,8 +157,9 @@ int main(int argc, char** argv) {
     engine.setScreenSize(size.x, size.y);
     eng::Graphics graphics(engine, window.get());
     stages.mark("painter and renderer");
-    auto audio = eng::audio::install(engine, false);
-    stages.mark("audio device");
+    // Physics, audio and the retained UI, as the app runs the scenes.
+    scenes::GameServices services(engine, false);
+    stages.mark("physics, audio and UI");
     scenes::registerScenes(engine);
 
     int images = 0, sounds = 0;
@@ -193,6 +197,9 @@ int main(int argc, char** argv) {
     std::printf("showcase:        mean %.3f ms, median %.3f ms, p95 %.3f ms\n", s.mean, s.median,
                 s.p95);
     std::printf("showcase / bare (median): %.2fx\n", s.median / b.median);
+    std::printf("a showcase frame: %d meshes, %d 2D batches\n",
+                graphics.renderer()->meshesDrawnLastFrame(),
+                static_cast<eng::GlPainter2D&>(graphics.painter()).drawCallsLastFrame());
     if (allAssets)
         std::printf("assets loaded: %d images, %d sounds, fonts at 19 sizes x 2 faces\n", images,
                     sounds);

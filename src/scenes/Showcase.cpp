@@ -193,12 +193,14 @@ void buildCourt(Engine& engine) {
                                    floorMat, {0, 0, -3});
     floor.transform().setLocalEulerAngles({0, 90, 0});
 
-    // The painted lines: a flat torus is a ring on the floor; thin boxes are straight lines.
-    const Color paint{1, 1, 1, 0.92f};
-    auto line = Material::colored(paint);
-    line->transparent = true;
-    auto lane = Material::colored({0.13f, 0.4f, 0.86f, 0.8f});
-    lane->transparent = true;
+    // The paint, opaque and lying on the floor, so it draws before the floor: a blue lane,
+    // white lines (thin boxes, and flat tori for the rings).
+    auto line = Material::colored({1, 1, 1, 1});
+    line->order = -1;
+    auto lane = Material::colored({0.15f, 0.42f, 0.88f, 1});
+    lane->specular = floorMat->specular;
+    lane->shininess = floorMat->shininess;
+    lane->order = -1;
     const float baseline = 2.0f, freeThrow = baseline - 5.8f;
     meshObject(engine, "Lane", Mesh::plane(4.9f, 5.8f), lane,
                {0, 0.004f, (baseline + freeThrow) / 2});

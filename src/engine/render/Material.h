@@ -24,6 +24,9 @@ struct Material {
     float shininess = 32.0f;
     // The texture repeats instead of stretching its edge (a tiled floor).
     bool repeat = false;
+    // Opaque meshes of a lower order draw first. Paint lying on a floor goes before the floor
+    // (order -1), so the floor's pixels under it fail the depth test instead of being shaded.
+    int order = 0;
 
     static std::shared_ptr<Material> colored(const Color& c) {
         auto m = std::make_shared<Material>();

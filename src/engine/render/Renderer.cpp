@@ -234,10 +234,13 @@ void Renderer::render3D() {
                 (r->material->transparent ? transparent : opaque).push_back(item);
             }
         }
-        // Nearest first among the opaque, so that the depth test skips the shading of what
-        // they hide (the wall behind the board); the transparent need back to front.
-        std::sort(opaque.begin(), opaque.end(),
-                  [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
+        // Nearest first among the opaque (after their order), so that the depth test skips
+        // the shading of what they hide (the wall behind the board); the transparent need back
+        // to front.
+        std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+            const int oa = a.renderer->material->order, ob = b.renderer->material->order;
+            return oa != ob ? oa < ob : a.depth < b.depth;
+        });
         std::stable_sort(transparent.begin(), transparent.end(),
                          [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
 

@@ -1,8 +1,10 @@
 # The drawing layer: textures, fonts and text layout, the GUI's rich text and pass, the window's
-# input, and screenshots of the real game under a virtual display.
+# input, GL drawing read back from an offscreen window, and screenshots of the real game under a
+# virtual display.
 target_sources(hoops_tests PRIVATE
   engine/gui_pass_test.cpp
   engine/gui_rich_text_test.cpp
+  engine/render_gl_test.cpp
   engine/render_window_test.cpp
   engine/render_text_test.cpp
   engine/render_textures_test.cpp

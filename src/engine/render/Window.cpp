@@ -18,6 +18,9 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // A phone keeps the screen the way the window was asked for.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS,
+                config.height >= config.width ? "Portrait" : "LandscapeLeft LandscapeRight");
     const auto noDisplay = [&](const std::string& why) {
         error = fmt::format(
             "there is no display to open a window on ({}). Run the game with --headless, or under "
@@ -170,7 +173,7 @@ bool Window::pumpEvents(Engine& engine) {
     return open;
 }
 
-bool Window::saveScreenshot(const std::filesystem::path& file, std::string& error) const {
+std::vector<std::uint8_t> Window::readPixels() const {
     const glm::ivec2 size = drawableSize();
     const auto row = static_cast<std::size_t>(size.x) * 4;
     std::vector<std::uint8_t> pixels(row * static_cast<std::size_t>(size.y));
@@ -178,15 +181,21 @@ bool Window::saveScreenshot(const std::filesystem::path& file, std::string& erro
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // GL rows run bottom to top, PNG rows top to bottom.
+    // GL rows run bottom to top.
     std::vector<std::uint8_t> flipped(pixels.size());
     for (int y = 0; y < size.y; ++y)
         std::memcpy(flipped.data() + row * static_cast<std::size_t>(y),
                     pixels.data() + row * static_cast<std::size_t>(size.y - 1 - y), row);
     // The frame is opaque whatever alpha the blending left behind.
     for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
-        flipped.data(), size.x, size.y, 32, static_cast<int>(row), SDL_PIXELFORMAT_RGBA32);
+    return flipped;
+}
+
+bool Window::saveScreenshot(const std::filesystem::path& file, std::string& error) const {
+    const glm::ivec2 size = drawableSize();
+    std::vector<std::uint8_t> pixels = readPixels();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), size.x, size.y, 32,
+                                                        size.x * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) {
         error = SDL_GetError();
         return false;

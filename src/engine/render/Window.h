@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -52,7 +53,9 @@ class Window {
     // window. A desktop window starts with it on.
     void setTextInput(bool on, const std::optional<Rect>& field = std::nullopt);
 
-    // Writes the frame drawn so far (the back buffer) as a PNG.
+    // The frame drawn so far (the back buffer): rows top to bottom, RGBA, opaque.
+    std::vector<std::uint8_t> readPixels() const;
+    // Writes the frame drawn so far as a PNG.
     bool saveScreenshot(const std::filesystem::path& file, std::string& error) const;
 
   private:

@@ -1,0 +1,190 @@
+// The GL renderer and painter, drawing into SDL's offscreen window (Mesa, no display needed)
+// and read back pixel by pixel: depth and draw order, switched-off meshes, the main camera,
+// blending, textures the right way up, the GUI colour, and text inside its measured box.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/gui/Gui.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Window.h"
+
+using namespace eng;
+
+namespace {
+
+struct Pixel {
+    int r, g, b;
+};
+
+class GlScene : public testing::Test {
+  protected:
+    static constexpr int kW = 160, kH = 120;
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        EngineConfig config;
+        config.headless = false;
+        config.screenWidth = kW;
+        config.screenHeight = kH;
+        config.assetsRoot = HOOPS_RENDER_ASSETS;
+        engine_ = std::make_unique<Engine>(config);
+        WindowConfig wc;
+        wc.width = kW;
+        wc.height = kH;
+        wc.vsync = false;
+        std::string error;
+        window_ = Window::open(wc, error);
+        if (!window_) GTEST_SKIP() << "no offscreen GL here (Mesa's EGL): " << error;
+        engine_->setScreenSize(window_->drawableSize().x, window_->drawableSize().y);
+        graphics_ = std::make_unique<Graphics>(*engine_, window_.get());
+    }
+    void TearDown() override {
+        graphics_.reset();
+        window_.reset();
+        engine_.reset();
+        unsetenv("SDL_VIDEODRIVER");
+    }
+
+    void draw() {
+        engine_->frame(kFixedStep);
+        graphics_->finishFrame();
+        pixels_ = window_->readPixels();
+    }
+    Pixel at(int x, int y) const {
+        const std::uint8_t* p =
+            &pixels_[(static_cast<std::size_t>(y) * kW + static_cast<std::size_t>(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    Camera& camera(const std::string& name, glm::vec3 position, Color clear) {
+        GameObject& o = engine_->createObject(name);
+        o.transform().setPosition(position);  // looking along +z
+        auto& c = o.addComponent<Camera>();
+        c.clearColor = clear;
+        return c;
+    }
+    MeshRenderer& box(const std::string& name, glm::vec3 position, glm::vec3 size, Color color,
+                      bool transparent = false) {
+        auto m = Material::colored(color);
+        m->lit = false;  // exact colours
+        m->transparent = transparent;
+        GameObject& o = engine_->createObject(name);
+        o.transform().setPosition(position);
+        return o.addComponent<MeshRenderer>(Mesh::box(size), m);
+    }
+
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Graphics> graphics_;
+    std::vector<std::uint8_t> pixels_;
+};
+
+void expectNear(Pixel p, Pixel want, int tolerance = 3) {
+    EXPECT_NEAR(p.r, want.r, tolerance);
+    EXPECT_NEAR(p.g, want.g, tolerance);
+    EXPECT_NEAR(p.b, want.b, tolerance);
+}
+
+// Draws whatever `paint` says in the GUI pass.
+class Painting : public Component {
+  public:
+    std::function<void()> paint;
+    void onGui() override { paint(); }
+};
+
+}  // namespace
+
+TEST_F(GlScene, NearerOpaqueMeshesHideFartherOnesAndSwitchedOffOnesAreNotDrawn) {
+    camera("Main Camera", {0, 0, 0}, {0, 0, 0, 1}).gameObject().setTag("MainCamera");
+    MeshRenderer& near = box("Near", {0, 0, 5}, {1, 1, 0.1f}, {1, 0, 0, 1});
+    box("Far", {0, 0, 8}, {6, 6, 0.1f}, {0, 1, 0, 1});
+    // Near draws first, so only the depth test can keep red in front.
+    near.material->order = -1;
+    draw();
+    expectNear(at(kW / 2, kH / 2), {255, 0, 0});
+    expectNear(at(kW / 2 + 25, kH / 2), {0, 255, 0});
+    expectNear(at(2, 2), {0, 0, 0});
+
+    near.setEnabled(false);
+    draw();
+    expectNear(at(kW / 2, kH / 2), {0, 255, 0});
+}
+
+TEST_F(GlScene, TransparentMeshesBlendFarthestFirst) {
+    camera("Main Camera", {0, 0, 0}, {0, 0, 0, 1});
+    box("Backdrop", {0, 0, 10}, {20, 20, 0.1f}, {1, 1, 1, 1});
+    // Nearer first: drawn in creation order, blue then red would give (191, 64, 128).
+    box("Blue", {0, 0, 4}, {2, 2, 0.01f}, {0, 0, 1, 0.5f}, true);
+    box("Red", {0, 0, 6}, {5, 5, 0.01f}, {1, 0, 0, 0.5f}, true);
+    draw();
+    // White, then red at half (255, 128, 128), then blue at half.
+    expectNear(at(kW / 2, kH / 2), {128, 64, 191});
+    // Where only the farther red lies over the white (blue ends 26 pixels out, red 43).
+    expectNear(at(kW / 2 + 34, kH / 2), {255, 128, 128});
+}
+
+TEST_F(GlScene, TheFrameIsDrawnThroughTheMainCameraElseAnyActiveOne) {
+    // The first camera looks at green; the one tagged "MainCamera", made later, at red.
+    camera("Side Camera", {100, 0, 0}, {0, 0, 1, 1});
+    box("Green", {100, 0, 5}, {4, 4, 0.1f}, {0, 1, 0, 1});
+    Camera& main = camera("Main Camera", {0, 0, 0}, {1, 1, 0, 1});
+    main.gameObject().setTag("MainCamera");
+    box("Red", {0, 0, 5}, {1, 1, 0.1f}, {1, 0, 0, 1});
+    draw();
+    expectNear(at(kW / 2, kH / 2), {255, 0, 0});
+    expectNear(at(2, 2), {255, 255, 0});  // its clear colour
+
+    main.gameObject().setActive(false);
+    draw();
+    expectNear(at(kW / 2, kH / 2), {0, 255, 0});
+    expectNear(at(2, 2), {0, 0, 255});
+}
+
+TEST_F(GlScene, PainterDrawsTexturesUprightUnderTheGuiColourAndTextInItsBox) {
+    // A 2 x 2 texture: top row red, green; bottom row blue, white.
+    TexturePtr quad = Texture::fromPixels(
+        2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}, "quad");
+    const TextStyle style{.fontSize = 20};
+    const std::string text = "Hg";
+    glm::vec2 size{0};
+    auto& p = engine_->createObject("Gui").addComponent<Painting>();
+    p.paint = [&] {
+        Gui::drawTexture({10, 10, 40, 40}, quad);
+        Gui::setColor({1, 1, 1, 0.5f});
+        Gui::fillRect({60, 10, 20, 20}, {1, 1, 1, 1});
+        Gui::setColor({1, 1, 1, 1});
+        size = Gui::calcSize(text, style);
+        Gui::label({90, 40, 60, 40}, text, style);
+    };
+    draw();
+    // Quadrants land where the texture's rows say: its first row is the top.
+    expectNear(at(15, 15), {255, 0, 0}, 8);
+    expectNear(at(45, 15), {0, 255, 0}, 8);
+    expectNear(at(15, 45), {0, 0, 255}, 8);
+    expectNear(at(45, 45), {255, 255, 255}, 8);
+    // Half-transparent white over the black background.
+    expectNear(at(70, 20), {128, 128, 128});
+
+    // Every inked pixel of the text lies in the box the measure gave, and the ink spans most of
+    // it: the glyphs sit where the layout put them.
+    ASSERT_GT(size.x, 10);
+    int minX = kW, maxX = -1, minY = kH, maxY = -1;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 85; x < kW; ++x)
+            if (at(x, y).r > 40) {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+    ASSERT_GE(maxX, 0) << "no text was drawn";
+    EXPECT_GE(minX, 89);
+    EXPECT_LE(maxX, 90 + size.x + 1);
+    EXPECT_GE(minY, 39);
+    EXPECT_LE(maxY, 40 + size.y + 1);
+    EXPECT_GT(maxX - minX, size.x * 0.6f);
+    EXPECT_GT(maxY - minY, size.y * 0.6f);
+}

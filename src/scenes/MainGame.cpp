@@ -24,6 +24,7 @@
 #include "gameplay/CameraControllers.h"
 #include "gameplay/CourtMovers.h"
 #include "gameplay/PlayingGame.h"
+#include "gameplay/ResumeGui.h"
 #include "gameplay/Triggers.h"
 #include "scenes/Scenes.h"
 #include "screens/AudioPlayers.h"
@@ -260,6 +261,7 @@ void buildMainGame(Engine& e) {
     sweep._VerticalDistance = 2.0f;
     sweep._SpeedX = 0.03f;
     sweep._SpeedRotation = 0.15f;
+    cam.addComponent<ResumeGui>();
 
     const eng::Template ball = ballTemplate();
     e.instantiate(ball);

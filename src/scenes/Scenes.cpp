@@ -12,8 +12,8 @@ void registerScenes(eng::Engine& engine) {
     engine.registerScene("TestScene", buildTestScene);
     engine.registerScene("Showcase", buildShowcase);
     engine.registerScene("MainGame", buildMainGame);
-    // The menu comes with its own screens; until then it is an empty scene to return to.
-    engine.registerScene("MainMenu", [](eng::Engine&) {});
+    engine.registerScene("Splash", buildLaunch);
+    registerMainMenu(engine);
 
     // The end-of-run record carries the game state under its own names.
     engine.trace().addStateWriter([](eng::Json& j) {

@@ -8,13 +8,18 @@ class Engine;
 namespace scenes {
 
 // The scene `hoops` opens with no --start-scene.
-inline constexpr const char* kLaunchScene = "TestScene";
+inline constexpr const char* kLaunchScene = "Splash";
 
 void registerScenes(eng::Engine& engine);
 
 // A small scene that exercises the engine on its own: touches, a tap target, a routine,
 // preferences, a kept object and a reload on the back key. Tests and the runner's demo use it.
 void buildTestScene(eng::Engine& engine);
+
+// "Splash": the launch scene, which makes the objects kept for the whole run.
+void buildLaunch(eng::Engine& engine);
+// "MainMenu" with its selection panel, and what the end-of-run record says of it.
+void registerMainMenu(eng::Engine& engine);
 
 // "MainGame": the court, the hoop, the ball, the cameras, the head-up display and the dialogs
 // of a game.

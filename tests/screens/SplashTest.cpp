@@ -1,6 +1,8 @@
-// The splash scene's timing, counted from the launch.
+// The splash scene's timing, counted from the launch, and the objects the launch makes.
 #include <gtest/gtest.h>
 
+#include "ScreensFixture.h"
+#include "ads/TextureLoader.h"
 #include "engine/core/Engine.h"
 #include "screens/SplashScene.h"
 
@@ -32,4 +34,34 @@ TEST(Splash, LoadsTheMenuAtTheFirstStepAfterThreeSecondsOfAppTime) {
         engine.loadSceneNow("Splash");
         EXPECT_NEAR(timeOfMenu(engine), c.menuAt, 1e-9) << "splash shown at " << c.splashShownAt;
     }
+}
+
+namespace {
+
+struct LaunchScene : ScreensFixture {
+    std::size_t named(const std::string& name) const {
+        std::size_t n = 0;
+        for (const auto& o : engine->objects()) n += o->name() == name;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(LaunchScene, MakesTheKeptObjectsOnceForTheWholeRun) {
+    EXPECT_STREQ(scenes::kLaunchScene, "Splash");
+    launch(scenes::kLaunchScene);
+    stepsUntilScene("MainMenu");
+    EXPECT_NEAR(engine->time(), 3.02, 1e-9);
+    tap("GoalAttackButton");
+    ASSERT_EQ(engine->sceneName(), "MainGame");
+    engine->input().injectBack();
+    steps(1);
+    engine->input().injectBack();
+    steps(1);
+    ASSERT_EQ(engine->sceneName(), "MainMenu");
+    for (const char* name : {"TextureLoaderHandler", "AudioBgMusic", "OneShotPlayer"})
+        EXPECT_EQ(named(name), 1u) << name;
+    EXPECT_NE(engine->findWithTag("textureloadertag")->getComponent<TextureLoader>(), nullptr);
+    EXPECT_EQ(engine->findAllWithTag("AudioPlayer").size(), 1u);
 }

@@ -1,3 +1,6 @@
 target_sources(hoops_tests PRIVATE
+  screens/LaunchScenarioTest.cpp
+  screens/PauseActionsTest.cpp
+  screens/SelectionTest.cpp
   screens/SplashTest.cpp
 )

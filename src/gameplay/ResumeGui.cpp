@@ -1,0 +1,58 @@
+#include "gameplay/ResumeGui.h"
+
+#include "ads/TextureLoader.h"
+#include "engine/core/Engine.h"
+#include "gameplay/BallMovement.h"
+#include "gameplay/CameraControllers.h"
+#include "gameplay/GameModel.h"
+#include "gameplay/PlayingGame.h"
+#include "screens/MainMenu.h"
+
+void ResumeGui::awake() {
+    _CameraController = gameObject().getComponent<GameCameraController>();
+}
+
+TextureLoader* ResumeGui::promotion() {
+    eng::GameObject* handler = eng::Engine::instance().find("TextureLoaderHandler");
+    return handler ? handler->getComponent<TextureLoader>() : nullptr;
+}
+
+void ResumeGui::closeAndPlay() {
+    GameModel::_GameState = GameModel::GameStatePlaying;
+    if (PlayingGame::mGamePausedDialog) PlayingGame::mGamePausedDialog->setActive(false);
+    if (TextureLoader* promo = promotion()) promo->reloadTexture();
+}
+
+void ResumeGui::ButtonClicked(int id) {
+    switch (id) {
+        case BUTTON_ID_RESUME:
+            // The clock's next tick comes at once: it never advanced while the dialog showed.
+            if (_CameraController) _CameraController->SetPosition();
+            closeAndPlay();
+            break;
+        case BUTTON_ID_NEWGAME:
+            // The goal panel comes again in GoalAttack; a ball in the air goes, a waiting one
+            // is put back.
+            PlayingGame::isShowingPopup = true;
+            BallMovement::_isNewGameClick = true;
+            if (_CameraController) {
+                _CameraController->setCamera();
+                _CameraController->SetPosition();
+            }
+            GameModel::ResetAllGameMemeber1();
+            closeAndPlay();
+            break;
+        case BUTTON_CANCEL:
+            if (_CameraController) _CameraController->setCamera();
+            MainMenu::mIsShowLevelScreen = true;
+            if (PlayingGame::mGamePausedDialog) PlayingGame::mGamePausedDialog->setActive(false);
+            eng::Engine::instance().loadScene("MainMenu");
+            break;
+        case BUTTON_AD_CLICKED:
+            if (TextureLoader* promo = promotion()) promo->OpenUrlOnClick();
+            break;
+        default:
+            // The rate-us id among them: nothing.
+            break;
+    }
+}

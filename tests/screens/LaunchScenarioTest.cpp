@@ -1,0 +1,103 @@
+// The real binary from its launch, by script: splash, selection panel, a game and back.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "../engine/RunGame.h"
+#include "../engine/TempDir.h"
+
+using nlohmann::json;
+
+namespace {
+
+// A straight swipe up from the bottom of the screen, from `t` to `t` + 0.1 s.
+std::string swipe(double t) {
+    return fmt::format(
+        "{} touch began 240 200\n{} touch moved 240 300\n{} touch moved 240 400\n"
+        "{} touch ended 240 400\n",
+        t, t + 0.04, t + 0.08, t + 0.1);
+}
+
+struct Launch {
+    TempDir dir;
+    GameRun run;
+    explicit Launch(const std::string& script, double until) {
+        writeText(dir.path() / "script.txt", script);
+        run = runGame(dir.path(), {"--headless", "--until", std::to_string(until), "--data-dir",
+                                   (dir.path() / "data").string(), "--input",
+                                   (dir.path() / "script.txt").string()});
+    }
+    const json& state() const { return run.trace.back(); }
+    std::vector<json> events(const std::string& kind) const {
+        std::vector<json> out;
+        for (const auto& e : run.trace)
+            if (e["event"] == kind) out.push_back(e);
+        return out;
+    }
+    std::vector<std::string> scenes() const {
+        std::vector<std::string> out;
+        for (const auto& e : events("scene")) out.push_back(e["name"]);
+        return out;
+    }
+    double sceneTime(std::size_t i) const { return events("scene").at(i)["t"].get<double>(); }
+    // Whether an object was shown (or hidden) after time `t`.
+    bool set(const std::string& object, bool active, double after) const {
+        for (const auto& e : events("active"))
+            if (e["object"] == object && e["active"] == active && e["t"].get<double>() > after)
+                return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(LaunchScenario, SplashThenAClassicGameThenBackTwiceToThePanel) {
+    const std::string script = "3.5 click ClassicButton\n" + swipe(4.5) + swipe(5.5) + swipe(6.5) +
+                               "9.5 back\n10.0 back\n11.0 back\n";
+    Launch g(script, 15.0);
+    ASSERT_EQ(g.run.exitCode, 0) << g.run.err;
+    EXPECT_EQ(g.scenes(), (std::vector<std::string>{"Splash", "MainMenu", "MainGame", "MainMenu"}))
+        << g.run.traceText;
+    EXPECT_NEAR(g.sceneTime(1), 3.02, 1e-9) << "the menu at the first step after 3 s";
+    EXPECT_NEAR(g.sceneTime(2), 3.52, 1e-9) << "the tap's finger lifts one frame after 3.5 s";
+    EXPECT_TRUE(g.set("GamePausedDialog", true, 9.4));
+    EXPECT_NEAR(g.sceneTime(3), 10.0, 1e-9);
+    for (const char* dialog : {"TimeSelection", "SoundSelectionPopup", "Ball_SelectionDlg"})
+        EXPECT_TRUE(g.set(dialog, false, 9.9)) << dialog << " closed on the way back";
+    const auto quit = g.events("quit");
+    ASSERT_EQ(quit.size(), 1u) << "back on the panel quits";
+    EXPECT_NEAR(quit[0]["t"].get<double>(), 11.0, 1e-9);
+    EXPECT_EQ(g.state()["scene"], "MainMenu");
+    EXPECT_EQ(g.state()["ModesSelection"], true);
+    EXPECT_EQ(g.state()["mIsShowLevelScreen"], true);
+    EXPECT_EQ(g.state()["_GamePlayMode"], 1);
+    EXPECT_EQ(g.state()["_TotalScore"], 30) << "three straight swipes, three baskets";
+}
+
+TEST(LaunchScenario, ATimeAttackOfThirtySecondsPlayedToTheEnd) {
+    const std::string script =
+        "3.5 click TimeButton\n4.0 click Time30Button\n"
+        "4.5 click TimeAttackButton\n" +
+        swipe(6.0) + swipe(8.0);
+    Launch g(script, 36.0);
+    ASSERT_EQ(g.run.exitCode, 0) << g.run.err;
+    EXPECT_EQ(g.scenes(), (std::vector<std::string>{"Splash", "MainMenu", "MainGame"}));
+    bool stored = false;
+    for (const auto& p : g.events("pref")) stored |= p["key"] == "time" && p["value"] == 30;
+    EXPECT_TRUE(stored);
+    std::vector<json> over;
+    for (const auto& t : g.events("text"))
+        if (t["text"] == "Time Over") over.push_back(t);
+    ASSERT_EQ(over.size(), 1u) << g.run.traceText;
+    // Thirty ticks: the first at the game's first step, then one a second.
+    EXPECT_NEAR(over[0]["t"].get<double>(), g.sceneTime(2) + 0.02 + 29.0, 1e-6);
+    EXPECT_EQ(g.state()["_GameState"], 6);
+    EXPECT_EQ(g.state()["_GamePlayMode"], 2);
+    EXPECT_EQ(g.state()["_GameTimeLeft1"], 0);
+    EXPECT_EQ(g.state()["_TotalScore"], 20);
+}
+
+TEST(LaunchScenario, AClickOnAButtonOfAClosedDialogFailsTheRun) {
+    Launch g("3.5 click Time30Button\n", 5.0);
+    EXPECT_EQ(g.run.exitCode, 3);
+    EXPECT_NE(g.run.err.find("Time30Button"), std::string::npos) << g.run.err;
+}

@@ -31,6 +31,7 @@
 #include "engine/render/Window.h"
 #include "scenes/Runtime.h"
 #include "scenes/Scenes.h"
+#include "screens/GameStart.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ void loadEverything(eng::Engine& engine, eng::Graphics& graphics, int& images, i
 int main(int argc, char** argv) {
     int frames = 300, width = 480, height = 800;
     bool allAssets = false;
+    bool game = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc)
@@ -127,8 +129,11 @@ int main(int argc, char** argv) {
             std::sscanf(argv[++i], "%dx%d", &width, &height);
         else if (a == "--all-assets")
             allAssets = true;
+        else if (a == "--game")
+            game = true;
         else {
-            std::fprintf(stderr, "usage: %s [--frames N] [--screen WxH] [--all-assets]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--frames N] [--screen WxH] [--all-assets] [--game]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -175,15 +180,30 @@ int main(int argc, char** argv) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     });
 
-    engine.loadSceneNow("Showcase");
-    stages.mark("showcase built");
+    // The showcase, or a TimeAttack game in play with a straight throw every 25 frames.
+    long frameNo = 0;
+    if (game) {
+        engine.prefs().setInt("time", 120);
+        prepareGame(GameModel::TimeAttack);
+        engine.loadSceneNow("MainGame");
+    } else {
+        engine.loadSceneNow("Showcase");
+    }
+    stages.mark(game ? "game built" : "showcase built");
     auto showcaseFrame = [&] {
         window->pumpEvents(engine);
-        engine.frame(1.0 / 60.0);
+        if (game) {
+            const glm::vec2 at[] = {{240, 200}, {240, 300}, {240, 400}, {240, 400}};
+            const eng::TouchPhase phase[] = {eng::TouchPhase::Began, eng::TouchPhase::Moved,
+                                             eng::TouchPhase::Moved, eng::TouchPhase::Ended};
+            if (const long k = frameNo % 25; k < 4) engine.input().injectTouch(0, phase[k], at[k]);
+        }
+        ++frameNo;
+        engine.frame(game ? eng::kFixedStep : 1.0 / 60.0);
         graphics.finishFrame();
     };
     timeFrames(*window, 30, showcaseFrame);  // textures uploaded, shaders compiled
-    stages.mark("showcase drawn");
+    stages.mark(game ? "game drawn" : "showcase drawn");
     const std::vector<double> scene = timeFrames(*window, frames, showcaseFrame);
 
     const Stats b = stats(bare), s = stats(scene);
@@ -194,11 +214,10 @@ int main(int argc, char** argv) {
                 frames);
     std::printf("bare clear+swap: mean %.3f ms, median %.3f ms, p95 %.3f ms\n", b.mean, b.median,
                 b.p95);
-    std::printf("showcase:        mean %.3f ms, median %.3f ms, p95 %.3f ms\n", s.mean, s.median,
-                s.p95);
-    std::printf("showcase / bare (median): %.2fx\n", s.median / b.median);
-    std::printf("a showcase frame: %d meshes, %d 2D batches\n",
-                graphics.renderer()->meshesDrawnLastFrame(),
+    std::printf("%s mean %.3f ms, median %.3f ms, p95 %.3f ms\n",
+                game ? "game in play:   " : "showcase:       ", s.mean, s.median, s.p95);
+    std::printf("%s / bare (median): %.2fx\n", game ? "game" : "showcase", s.median / b.median);
+    std::printf("a frame: %d meshes, %d 2D batches\n", graphics.renderer()->meshesDrawnLastFrame(),
                 static_cast<eng::GlPainter2D&>(graphics.painter()).drawCallsLastFrame());
     if (allAssets)
         std::printf("assets loaded: %d images, %d sounds, fonts at 19 sizes x 2 faces\n", images,

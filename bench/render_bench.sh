@@ -16,6 +16,9 @@ display() { LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-scree
 echo "== frame time, 480x800"
 display "$bench" --frames 600 --screen 480x800
 echo
+echo "== a TimeAttack game in play, a throw every 0.5 s, 480x800"
+display "$bench" --frames 600 --screen 480x800 --game
+echo
 echo "== every asset loaded"
 display "$bench" --frames 120 --all-assets | grep -E "assets loaded|peak"
 echo

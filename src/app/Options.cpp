@@ -99,6 +99,8 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     if (!assets.empty()) o.assets = assets;
     if (o.screenshot && !o.until)
         return fail("--screenshot needs --until, the time of the frame to keep");
+    if (o.screenshot && o.headless)
+        return fail("--screenshot needs a window: drop --headless (xvfb-run gives one)");
     return {o, 0, ""};
 }
 

@@ -113,6 +113,8 @@ TEST(Runner, BadInputExitsWithACodeAndAMessage) {
          "click 'Marker': no active element of that name"},
         {with(base(dir), {"--screen", "0x800"}), 2, "--screen '0x800'"},
         {with(base(dir), {"--until", "-3"}), 2, "--until"},
+        {with(base(dir), {"--until", "1", "--screenshot", "x.png"}), 2,
+         "--screenshot needs a window"},
         {with(base(dir), {"--bogus"}), 2, "bogus"},
         {{"--headless", "--start-scene", "Atlantis"}, 2, "--start-scene 'Atlantis' is not a scene"},
         {with(base(dir), {"--settings", (dir.path() / "bad.toml").string()}), 2,

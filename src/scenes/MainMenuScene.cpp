@@ -37,8 +37,6 @@ namespace ui = eng::ui;
 
 constexpr Color kInk{0.106f, 0.165f, 0.29f, 1};
 constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kCream{1.0f, 0.97f, 0.91f, 1};
-constexpr Color kOrange{0.94f, 0.47f, 0.125f, 1};
 
 // The menu until it has screens of its own: it opens on the selection panel with the panel's
 // dialogs closed, keeps the shared panel references up to date, and the back key quits. The
@@ -73,6 +71,8 @@ class ChoiceMarks : public eng::Component {
     eng::TexturePtr plain, chosen;  // sprites, or none to tint the face instead
     Color plainTint{1, 1, 1, 1}, chosenTint{1, 1, 1, 1};
 
+    // At once when the dialog opens, so its first frame shows the marks too.
+    void onEnable() override { update(); }
     void update() override {
         const int value = Engine::instance().prefs().getInt(key, fallback);
         for (const Option& o : options) {
@@ -206,7 +206,7 @@ void buildBallDialog(Engine& e, GameObject& parent, const Looks& looks, LevelSel
         const int col = (id - 1) % 3, row = (id - 1) / 3;
         const glm::vec2 at{-125.0f + 125.0f * static_cast<float>(col),
                            62.0f - 156.0f * static_cast<float>(row)};
-        // A coloured frame (orange when chosen) round a swatch of the ball's own leather.
+        // A frame round a swatch of the ball's own leather, dark and starred when chosen.
         eng::Button& b =
             button(e, *card, fmt::format("Ball{}Button", id), {ui::kCenter, at, {108, 108}},
                    nullptr, nullptr, panel, &LevelSelection::SetBallColor, id);

@@ -30,7 +30,7 @@ inline GameRun runGame(const std::filesystem::path& dir, const std::vector<std::
     const auto tracePath = dir / "trace.jsonl";
     const auto errPath = dir / "stderr.txt";
     std::string cmd = shellQuote(HOOPS_BINARY);
-    for (const auto& a : args) cmd += " " + shellQuote(a);
+    for (const auto& a : args) cmd.append(" ").append(shellQuote(a));
     if (withTrace) cmd += " --trace " + shellQuote(tracePath.string());
     cmd += " >/dev/null 2>" + shellQuote(errPath.string()) + " </dev/null";
     GameRun run;

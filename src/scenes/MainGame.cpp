@@ -244,18 +244,24 @@ eng::Template ballTemplate() {
     }};
 }
 
-void buildMainGame(Engine& e) {
-    makeAudioPlayers(e);
-    buildCourt(e);
-
+GameObject& makeArenaCamera(Engine& e, const glm::vec3& eulerAngles) {
     GameObject& cam = e.createObject("Main Camera");
     cam.setTag("MainCamera");
     cam.transform().setPosition({0, 0, 0});
+    cam.transform().setEulerAngles(eulerAngles);
     auto& camera = cam.addComponent<eng::Camera>();
     // Wide enough to keep the top of the arc in view.
     camera.fieldOfView = 66;
     camera.clearColor = {0.98f, 0.76f, 0.5f, 1};
     camera.skyColor = Color{0.35f, 0.6f, 0.95f, 1};
+    return cam;
+}
+
+void buildMainGame(Engine& e) {
+    makeAudioPlayers(e);
+    buildCourt(e);
+
+    GameObject& cam = makeArenaCamera(e, {0, 0, 0});
     auto& sweep = cam.addComponent<GameCameraController>();
     sweep._HorizontalDistance = 0.12f;
     sweep._VerticalDistance = 2.0f;

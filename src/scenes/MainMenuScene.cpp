@@ -256,14 +256,8 @@ void buildMainMenu(Engine& e) {
     // The menu has its title in front, so the screen over the hall goes too.
     for (const char* name : {"Stand", "Jumbotron"})
         if (GameObject* o = e.find(name)) o->setActive(false);
-    GameObject& cam = e.createObject("Main Camera");
-    cam.setTag("MainCamera");
     // Tilted down a little, so the hoop stands clear of the panel, under the title.
-    cam.transform().setEulerAngles({9, 0, 0});
-    auto& camera = cam.addComponent<eng::Camera>();
-    camera.fieldOfView = 66;
-    camera.clearColor = {0.98f, 0.76f, 0.5f, 1};
-    camera.skyColor = Color{0.35f, 0.6f, 0.95f, 1};
+    GameObject& cam = makeArenaCamera(e, {9, 0, 0});
     auto& idle = cam.addComponent<CameraController>();
     idle._HorizontalDistance = 0.06f;
     idle._VerticalDistance = 1.2f;

@@ -1,9 +1,12 @@
 // The game's scenes, assembled in code, and their registration with the engine.
 #pragma once
 
+#include <glm/vec3.hpp>
+
 namespace eng {
 class Engine;
-}
+class GameObject;
+}  // namespace eng
 
 namespace scenes {
 
@@ -28,6 +31,9 @@ void buildMainGame(eng::Engine& engine);
 // The court, the hoop, the stand and the life around them: the 3D world of the game scene,
 // which the menu shows behind its panels too.
 void buildCourt(eng::Engine& engine);
+// The main camera of the arena at the world origin, tagged "MainCamera", with its sky; the
+// caller adds the controller that moves it.
+eng::GameObject& makeArenaCamera(eng::Engine& engine, const glm::vec3& eulerAngles);
 // The game's pause dialog "GamePausedDialog", hidden by the game controller when it starts.
 void buildPauseDialog(eng::Engine& engine);
 

@@ -16,7 +16,26 @@ struct GameRun {
     std::string err;
     std::vector<nlohmann::json> trace;
     std::string traceText;
+
+    // The trace's events of one kind, in order.
+    std::vector<nlohmann::json> events(const std::string& kind) const {
+        std::vector<nlohmann::json> out;
+        for (const auto& e : trace)
+            if (e["event"] == kind) out.push_back(e);
+        return out;
+    }
 };
+
+// Script lines of a straight swipe up from the bottom of the screen, from `t` to `t` + 0.1 s;
+// `dx` moves its end sideways (pixels).
+inline std::string swipeScript(double t, float dx = 0) {
+    auto line = [](double at, const char* phase, float x, float y) {
+        return std::to_string(at) + " touch " + phase + " " + std::to_string(x) + " " +
+               std::to_string(y) + "\n";
+    };
+    return line(t, "began", 240, 200) + line(t + 0.04, "moved", 240 + dx / 2, 300) +
+           line(t + 0.08, "moved", 240 + dx, 400) + line(t + 0.1, "ended", 240 + dx, 400);
+}
 
 inline std::string shellQuote(const std::string& s) {
     std::string out = "'";

@@ -8,13 +8,8 @@ using nlohmann::json;
 
 namespace {
 
-// A straight swipe up from the bottom of the screen, ending at `t` + 0.1 s; `dx` moves the
-// end sideways (reference pixels).
 std::string swipe(double t, float dx = 0) {
-    return std::to_string(t) + " touch began 240 200\n" + std::to_string(t + 0.04) +
-           " touch moved " + std::to_string(240 + dx / 2) + " 300\n" + std::to_string(t + 0.08) +
-           " touch moved " + std::to_string(240 + dx) + " 400\n" + std::to_string(t + 0.1) +
-           " touch ended " + std::to_string(240 + dx) + " 400\n";
+    return swipeScript(t, dx);
 }
 
 struct Game {
@@ -36,12 +31,7 @@ struct Game {
         run = runGame(dir.path(), args);
     }
     const json& state() const { return run.trace.back(); }
-    std::vector<json> events(const std::string& kind) const {
-        std::vector<json> out;
-        for (const auto& e : run.trace)
-            if (e["event"] == kind) out.push_back(e);
-        return out;
-    }
+    std::vector<json> events(const std::string& kind) const { return run.events(kind); }
     std::vector<std::string> texts() const {
         std::vector<std::string> out;
         for (const auto& e : events("text")) out.push_back(e["text"]);

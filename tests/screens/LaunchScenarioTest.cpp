@@ -1,5 +1,4 @@
 // The real binary from its launch, by script: splash, selection panel, a game and back.
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "../engine/RunGame.h"
@@ -9,12 +8,8 @@ using nlohmann::json;
 
 namespace {
 
-// A straight swipe up from the bottom of the screen, from `t` to `t` + 0.1 s.
 std::string swipe(double t) {
-    return fmt::format(
-        "{} touch began 240 200\n{} touch moved 240 300\n{} touch moved 240 400\n"
-        "{} touch ended 240 400\n",
-        t, t + 0.04, t + 0.08, t + 0.1);
+    return swipeScript(t);
 }
 
 struct Launch {
@@ -27,12 +22,7 @@ struct Launch {
                                    (dir.path() / "script.txt").string()});
     }
     const json& state() const { return run.trace.back(); }
-    std::vector<json> events(const std::string& kind) const {
-        std::vector<json> out;
-        for (const auto& e : run.trace)
-            if (e["event"] == kind) out.push_back(e);
-        return out;
-    }
+    std::vector<json> events(const std::string& kind) const { return run.events(kind); }
     std::vector<std::string> scenes() const {
         std::vector<std::string> out;
         for (const auto& e : events("scene")) out.push_back(e["name"]);

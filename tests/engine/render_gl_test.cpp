@@ -84,10 +84,14 @@ class GlScene : public testing::Test {
     std::vector<std::uint8_t> pixels_;
 };
 
-void expectNear(Pixel p, Pixel want, int tolerance = 3) {
-    EXPECT_NEAR(p.r, want.r, tolerance);
-    EXPECT_NEAR(p.g, want.g, tolerance);
-    EXPECT_NEAR(p.b, want.b, tolerance);
+// Each channel within `tolerance`; the message names both colours, and EXPECT_TRUE the line.
+::testing::AssertionResult pixelNear(Pixel p, Pixel want, int tolerance = 3) {
+    if (std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance &&
+        std::abs(p.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "pixel (" << p.r << ", " << p.g << ", " << p.b << ") is not near (" << want.r << ", "
+           << want.g << ", " << want.b << ")";
 }
 
 // Draws whatever `paint` says in the GUI pass.
@@ -106,13 +110,13 @@ TEST_F(GlScene, NearerOpaqueMeshesHideFartherOnesAndSwitchedOffOnesAreNotDrawn) 
     // Near draws first, so only the depth test can keep red in front.
     near.material->order = -1;
     draw();
-    expectNear(at(kW / 2, kH / 2), {255, 0, 0});
-    expectNear(at(kW / 2 + 25, kH / 2), {0, 255, 0});
-    expectNear(at(2, 2), {0, 0, 0});
+    EXPECT_TRUE(pixelNear(at(kW / 2, kH / 2), {255, 0, 0}));
+    EXPECT_TRUE(pixelNear(at(kW / 2 + 25, kH / 2), {0, 255, 0}));
+    EXPECT_TRUE(pixelNear(at(2, 2), {0, 0, 0}));
 
     near.setEnabled(false);
     draw();
-    expectNear(at(kW / 2, kH / 2), {0, 255, 0});
+    EXPECT_TRUE(pixelNear(at(kW / 2, kH / 2), {0, 255, 0}));
 }
 
 TEST_F(GlScene, TransparentMeshesBlendFarthestFirst) {
@@ -123,9 +127,9 @@ TEST_F(GlScene, TransparentMeshesBlendFarthestFirst) {
     box("Red", {0, 0, 6}, {5, 5, 0.01f}, {1, 0, 0, 0.5f}, true);
     draw();
     // White, then red at half (255, 128, 128), then blue at half.
-    expectNear(at(kW / 2, kH / 2), {128, 64, 191});
+    EXPECT_TRUE(pixelNear(at(kW / 2, kH / 2), {128, 64, 191}));
     // Where only the farther red lies over the white (blue ends 26 pixels out, red 43).
-    expectNear(at(kW / 2 + 34, kH / 2), {255, 128, 128});
+    EXPECT_TRUE(pixelNear(at(kW / 2 + 34, kH / 2), {255, 128, 128}));
 }
 
 TEST_F(GlScene, TheFrameIsDrawnThroughTheMainCameraElseAnyActiveOne) {
@@ -136,13 +140,13 @@ TEST_F(GlScene, TheFrameIsDrawnThroughTheMainCameraElseAnyActiveOne) {
     main.gameObject().setTag("MainCamera");
     box("Red", {0, 0, 5}, {1, 1, 0.1f}, {1, 0, 0, 1});
     draw();
-    expectNear(at(kW / 2, kH / 2), {255, 0, 0});
-    expectNear(at(2, 2), {255, 255, 0});  // its clear colour
+    EXPECT_TRUE(pixelNear(at(kW / 2, kH / 2), {255, 0, 0}));
+    EXPECT_TRUE(pixelNear(at(2, 2), {255, 255, 0}));  // its clear colour
 
     main.gameObject().setActive(false);
     draw();
-    expectNear(at(kW / 2, kH / 2), {0, 255, 0});
-    expectNear(at(2, 2), {0, 0, 255});
+    EXPECT_TRUE(pixelNear(at(kW / 2, kH / 2), {0, 255, 0}));
+    EXPECT_TRUE(pixelNear(at(2, 2), {0, 0, 255}));
 }
 
 TEST_F(GlScene, PainterDrawsTexturesUprightUnderTheGuiColourAndTextInItsBox) {
@@ -163,12 +167,12 @@ TEST_F(GlScene, PainterDrawsTexturesUprightUnderTheGuiColourAndTextInItsBox) {
     };
     draw();
     // Quadrants land where the texture's rows say: its first row is the top.
-    expectNear(at(15, 15), {255, 0, 0}, 8);
-    expectNear(at(45, 15), {0, 255, 0}, 8);
-    expectNear(at(15, 45), {0, 0, 255}, 8);
-    expectNear(at(45, 45), {255, 255, 255}, 8);
+    EXPECT_TRUE(pixelNear(at(15, 15), {255, 0, 0}, 8));
+    EXPECT_TRUE(pixelNear(at(45, 15), {0, 255, 0}, 8));
+    EXPECT_TRUE(pixelNear(at(15, 45), {0, 0, 255}, 8));
+    EXPECT_TRUE(pixelNear(at(45, 45), {255, 255, 255}, 8));
     // Half-transparent white over the black background.
-    expectNear(at(70, 20), {128, 128, 128});
+    EXPECT_TRUE(pixelNear(at(70, 20), {128, 128, 128}));
 
     // Every inked pixel of the text lies in the box the measure gave, and the ink spans most of
     // it: the glyphs sit where the layout put them.

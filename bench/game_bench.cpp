@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "BareBullet.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BulletShape.h"
@@ -114,23 +115,11 @@ BENCHMARK(BM_GameStep);
 static void BM_BareBulletSameBodies(benchmark::State& state) {
     using namespace eng::physics_detail;
     HeadlessGame game;  // only to read the court's colliders
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-    world.setGravity(btVector3(0, -12, 0));
-    world.setForceUpdateAllAabbs(false);
-    std::deque<ShapeStore> shapes;
+    BareBulletWorld bare;
+    btDiscreteDynamicsWorld& world = bare.world;
     std::vector<std::unique_ptr<btRigidBody>> statics;
     auto body = [&](const eng::Shape& s, const btTransform& at, float mass) {
-        shapes.emplace_back();
-        btCollisionShape* shape = buildShape(s, shapes.back());
-        btVector3 inertia(0, 0, 0);
-        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-        info.m_startWorldTransform = at;
-        return std::make_unique<btRigidBody>(info);
+        return bare.makeBody(s, at, mass);
     };
     glm::vec3 spot{0.0f};
     for (const auto& o : game.engine->objects()) {
@@ -168,8 +157,7 @@ static void BM_BareBulletSameBodies(benchmark::State& state) {
             world.removeRigidBody(balls.front().body.get());
             balls.pop_front();
         }
-        world.stepSimulation(static_cast<btScalar>(eng::kFixedStep), 0,
-                             static_cast<btScalar>(eng::kFixedStep));
+        bare.step();
         ++step;
     }
     for (auto& b : balls) world.removeRigidBody(b.body.get());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "BareBullet.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BulletShape.h"
@@ -102,26 +103,13 @@ BENCHMARK(BM_PhysicsWorldStepCourt);
 // The floor the world cannot beat: the same shapes in a bare Bullet world, one step each.
 static void BM_BareBulletStepCourt(benchmark::State& state) {
     using namespace physics_detail;
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-    world.setGravity(btVector3(0, -12, 0));
-    // As the physics world runs it: static bounds are not refreshed every step.
-    world.setForceUpdateAllAabbs(false);
-    std::vector<ShapeStore> shapes;
+    BareBulletWorld bare;
+    btDiscreteDynamicsWorld& world = bare.world;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     const auto add = [&](const Shape& s, glm::vec3 at, float mass,
                          float restitution) -> btRigidBody& {
-        shapes.emplace_back();
-        btCollisionShape* shape = buildShape(s, shapes.back());
-        btVector3 inertia(0, 0, 0);
-        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-        info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), toBt(at));
-        info.m_restitution = restitution;
-        bodies.push_back(std::make_unique<btRigidBody>(info));
+        bodies.push_back(bare.makeBody(s, btTransform(btQuaternion::getIdentity(), toBt(at)), mass,
+                                       restitution));
         world.addRigidBody(bodies.back().get());
         return *bodies.back();
     };
@@ -143,8 +131,7 @@ static void BM_BareBulletStepCourt(benchmark::State& state) {
             ball.setAngularVelocity(btVector3(0, 0, 0));
             ball.setLinearVelocity(toBt(kLaunch));
         }
-        world.stepSimulation(static_cast<btScalar>(kFixedStep), 0,
-                             static_cast<btScalar>(kFixedStep));
+        bare.step();
     }
     for (const auto& b : bodies) world.removeRigidBody(b.get());
 }

@@ -65,6 +65,20 @@ bool ScriptPlayer::feed(Engine& engine, double now, std::string& error) {
     return true;
 }
 
+bool ScriptPlayer::advance(Engine& engine, double frameEnd, int& code) {
+    std::string error;
+    if (!feed(engine, frameEnd, error)) {
+        logError("{}", error);
+        code = kExitImpossibleStep;
+        return false;
+    }
+    if (quit_) {
+        engine.quit();
+        return false;
+    }
+    return true;
+}
+
 int runHeadless(Engine& engine, std::optional<InputScript> script, RunLimits limits) {
     std::optional<ScriptPlayer> player;
     if (script) player.emplace(std::move(*script));
@@ -75,18 +89,7 @@ int runHeadless(Engine& engine, std::optional<InputScript> script, RunLimits lim
         // The frame about to run ends at the next fixed step: events due by then apply now.
         const double frameTime = static_cast<double>(engine.fixedStepCount() + 1) * kFixedStep;
         if (frameTime > hardStop + kTimeEpsilon) break;
-        if (player) {
-            std::string error;
-            if (!player->feed(engine, frameTime, error)) {
-                logError("{}", error);
-                code = kExitImpossibleStep;
-                break;
-            }
-            if (player->quitSeen()) {
-                engine.quit();
-                break;
-            }
-        }
+        if (player && !player->advance(engine, frameTime, code)) break;
         engine.frame(kFixedStep);
     }
     engine.trace().writeState(engine.time());

@@ -25,6 +25,10 @@ class ScriptPlayer {
     // when a step cannot be done (a click on a missing or hidden element).
     bool feed(Engine& engine, double now, std::string& error);
     bool quitSeen() const { return quit_; }
+    // One frame's turn for a frame loop: feeds the events due by `frameEnd` and answers
+    // whether the run goes on. A "quit" line quits the engine; a step that cannot be done is
+    // logged and sets `code` to kExitImpossibleStep.
+    bool advance(Engine& engine, double frameEnd, int& code);
     bool finished() const { return next_ >= script_.events.size() && pendingUps_.empty(); }
 
   private:

@@ -33,19 +33,8 @@ int runWindowed(Engine& engine, Window& window, Graphics& graphics, const Window
             engine.quit();
             break;
         }
-        if (player) {
-            std::string error;
-            const double frameEnd = engine.fixedTime() + (limits.fixedSteps ? kFixedStep : elapsed);
-            if (!player->feed(engine, frameEnd, error)) {
-                logError("{}", error);
-                code = kExitImpossibleStep;
-                break;
-            }
-            if (player->quitSeen()) {
-                engine.quit();
-                break;
-            }
-        }
+        const double frameEnd = engine.fixedTime() + (limits.fixedSteps ? kFixedStep : elapsed);
+        if (player && !player->advance(engine, frameEnd, code)) break;
         engine.frame(limits.fixedSteps ? kFixedStep : elapsed);
         graphics.finishFrame();
         const bool done = limits.until && engine.fixedTime() + kTimeEpsilon >= *limits.until;

@@ -18,14 +18,19 @@ std::int32_t GameModel::goalTargetFor(std::int32_t stageSeconds) {
 void GameModel::ResetAllGameMemeber1() {
     _BallLeft1 = 4;
     _TotalScore = 0;
-    _TimeOnGoal = _GamePlayMode == GoalAttack ? prefs().getInt("goalattacktime", 15)
-                                              : prefs().getInt("time", 60);
+    _TimeOnGoal =
+        _GamePlayMode == GoalAttack ? prefs().getInt("goalattacktime", 15) : storedGameTime();
     _GameTimeLeft1 = _TimeOnGoal;
     _BallScored = 0;
     if (_GamePlayMode == GoalAttack) {
         _BallScoreTarget1 = goalTargetFor(_TimeOnGoal);
         _BallScored = _BallScoreTarget1;
     }
+}
+
+std::int32_t GameModel::storedGameTime() {
+    const std::int32_t seconds = prefs().getInt("time", kDefaultGameTime);
+    return seconds > 0 && seconds <= kLongestGameTime ? seconds : kDefaultGameTime;
 }
 
 void GameModel::ResetAgainGame2() {

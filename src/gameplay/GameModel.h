@@ -42,6 +42,12 @@ class GameModel {
     // Prepares a new game (or goal-attack stage) of the current mode: four balls, no score,
     // the clock from the stored game time. Never touches the state, the camera or the ball.
     static void ResetAllGameMemeber1();
+    // The stored game time of Classic and TimeAttack ("time", seconds). A value the clock
+    // cannot run (0 or less) or show (past 59:59) reads as the default 60, as an absent one.
+    static std::int32_t storedGameTime();
+    static constexpr std::int32_t kDefaultGameTime = 60;
+    static constexpr std::int32_t kLongestGameTime = 59 * 60 + 59;
+
     // A won goal-attack stage: the next stage lasts 15 s longer (stored), then a fresh reset.
     static void ResetAgainGame2();
 

@@ -31,6 +31,12 @@ TEST_F(GameModelFixture, ResetReadsTheStoredTimeOfTheMode) {
         {GameModel::TimeAttack, std::nullopt, std::nullopt, 60, 0},
         {GameModel::TimeAttack, 120, 45, 120, 0},
         {GameModel::Classic, 90, std::nullopt, 90, 0},
+        // A damaged "time" reads as an absent one: the clock could never end or show it.
+        {GameModel::TimeAttack, 0, std::nullopt, 60, 0},
+        {GameModel::TimeAttack, -5, std::nullopt, 60, 0},
+        {GameModel::TimeAttack, 3600, std::nullopt, 60, 0},
+        {GameModel::TimeAttack, 2147483647, std::nullopt, 60, 0},
+        {GameModel::Classic, 3599, std::nullopt, 3599, 0},
         {GameModel::GoalAttack, 120, std::nullopt, 15, 3},
         {GameModel::GoalAttack, std::nullopt, 60, 60, 16},
     };

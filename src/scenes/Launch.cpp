@@ -1,8 +1,9 @@
 // "Splash", the scene the app opens with: the backdrop, the title and a loading bar while
 // SplashScene counts to three seconds, and the objects every later scene relies on (the
-// house promotion and the three audio players), made here once and kept.
+// ad component, the house promotion and the three audio players), made here once and kept.
 #include <algorithm>
 
+#include "ads/RequestTarnAdsFull.h"
 #include "ads/TextureLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Animator.h"
@@ -58,6 +59,7 @@ void buildLaunch(Engine& e) {
     auto texture = [&](const char* path) { return textures ? textures->load(path) : nullptr; };
 
     if (!e.findWithTag("textureloadertag")) makeTextureLoaderHandler(e);
+    if (!e.find("TarnAdsHandler")) makeTarnAdsHandler(e);
     makeAudioPlayers(e);
 
     GameObject& splash = e.createObject("Splash");

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "TextRules.h"
 
@@ -27,6 +28,53 @@ locale_t utf8Locale() {
     return locale;
 }
 
+// Names players type for a country that the ISO table spells otherwise (the table's own
+// "name", "official_name" and "common_name" are all known already). Alpha-2 code, name.
+constexpr std::pair<const char*, const char*> ALIASES[] = {
+    {"ru", "Russia"},
+    {"us", "USA"},
+    {"us", "US"},
+    {"us", "America"},
+    {"gb", "UK"},
+    {"gb", "Great Britain"},
+    {"gb", "Britain"},
+    {"kr", "Korea"},
+    {"kr", "Republic of Korea"},
+    {"kp", "DPRK"},
+    {"cz", "Czech"},
+    {"tr", "Turkey"},
+    {"mk", "Macedonia"},
+    {"mk", "Republic of Macedonia"},
+    {"ps", "Palestine"},
+    {"ae", "UAE"},
+    {"nl", "Holland"},
+    {"bn", "Brunei"},
+    {"cd", "DR Congo"},
+    {"cd", "DRC"},
+    {"cd", "Democratic Republic of the Congo"},
+    {"cd", "Congo-Kinshasa"},
+    {"cg", "Congo-Brazzaville"},
+    {"ci", "Ivory Coast"},
+    {"cv", "Cape Verde"},
+    {"sz", "Swaziland"},
+    {"tl", "East Timor"},
+    {"mm", "Burma"},
+    {"va", "Vatican"},
+    {"va", "Vatican City"},
+    {"va", "Holy See"},
+    {"fk", "Falkland Islands"},
+    {"fm", "Micronesia"},
+    {"ax", "Aland"},
+};
+
+// The Latin-1 letters with a diacritic, lower-cased, and the letter they fold to, so that
+// "Cote d'Ivoire" and "Turkiye" find the table's "Côte d'Ivoire" and "Türkiye".
+char32_t withoutDiacritic(char32_t c) {
+    if (c < 0xE0 || c > 0xFF) return c;
+    static constexpr char32_t FOLDED[] = U"aaaaaa\u00e6ceeeeiiii\u00f0nooooo\u00f7ouuuuy\u00fey";
+    return FOLDED[c - 0xE0];
+}
+
 }  // namespace
 
 CountryFlags::CountryFlags(const std::filesystem::path& folder) {
@@ -46,6 +94,12 @@ CountryFlags::CountryFlags(const std::filesystem::path& folder) {
         mPngByName.emplace(key(line.substr(tab + 1)), &png->second);
     }
     if (mPngByName.empty()) throw std::runtime_error(table.string() + " lists no country");
+    // After the table, so that an alias never takes a name the table itself gives.
+    for (auto [code, alias] : ALIASES) {
+        if (auto png = mPngByCode.find(code); png != mPngByCode.end()) {
+            mPngByName.emplace(key(alias), &png->second);
+        }
+    }
 }
 
 const std::string* CountryFlags::flagPng(std::string_view country) const {
@@ -56,11 +110,19 @@ const std::string* CountryFlags::flagPng(std::string_view country) const {
 std::u32string CountryFlags::key(std::string_view name) {
     auto points = decodeUtf8(name).value_or(std::u32string());
     for (auto& c : points) {
-        if (c == '_') {
+        if (c == '_' || c == '-') {
             c = ' ';
+        } else if (c == U'\u2019') {
+            c = '\'';  // a typographic apostrophe
         } else if (utf8Locale()) {
             c = static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8Locale()));
+            c = withoutDiacritic(c);
         }
+    }
+    // "The Gambia" is "Gambia"; the table's "the State of Eritrea" is "State of Eritrea".
+    constexpr std::u32string_view ARTICLE = U"the ";
+    if (points.starts_with(ARTICLE) && points.size() > ARTICLE.size()) {
+        points.erase(0, ARTICLE.size());
     }
     return points;
 }

@@ -16,8 +16,10 @@ class CountryFlags {
     // Throws std::runtime_error naming the file that is missing or unreadable.
     explicit CountryFlags(const std::filesystem::path& folder);
 
-    // The PNG of the named country, or null. Names match without regard to letter case,
-    // and '_' matches a space ("united_kingdom" is "United Kingdom").
+    // The PNG of the named country, or null. The table's names and a list of common
+    // aliases ("Russia", "USA") match without regard to letter case or Latin diacritics;
+    // '_' and '-' match a space ("united_kingdom" is "United Kingdom") and a leading
+    // "The " is optional.
     const std::string* flagPng(std::string_view country) const;
 
     std::size_t size() const { return mPngByName.size(); }

@@ -114,6 +114,41 @@ std::string clientKey(MHD_Connection* connection) {
     return {};
 }
 
+// "host:port" of a socket address, IPv6 in brackets, an IPv4 address seen through an IPv6
+// socket as IPv4; empty for another family.
+std::string hostAndPort(const sockaddr_storage& address) {
+    char host[INET6_ADDRSTRLEN] = "";
+    if (address.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+        inet_ntop(AF_INET, &v4.sin_addr, host, sizeof host);
+        return std::string(host) + ":" + std::to_string(ntohs(v4.sin_port));
+    }
+    if (address.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+        auto port = ":" + std::to_string(ntohs(v6.sin6_port));
+        if (IN6_IS_ADDR_V4MAPPED(&v6.sin6_addr)) {
+            inet_ntop(AF_INET, v6.sin6_addr.s6_addr + 12, host, sizeof host);
+            return host + port;
+        }
+        inet_ntop(AF_INET6, &v6.sin6_addr, host, sizeof host);
+        return "[" + std::string(host) + "]" + port;
+    }
+    return {};
+}
+
+// The address the client reached this server on: never the unspecified one a server may
+// listen on.
+std::string localHost(MHD_Connection* connection) {
+    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (!info ||
+        getsockname(info->connect_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return {};
+    }
+    return hostAndPort(address);
+}
+
 void logMessage(void*, const char* format, va_list args) {
     std::fputs("hoops-server: http: ", stderr);
     std::vfprintf(stderr, format, args);
@@ -217,6 +252,20 @@ struct Routes {
         return MHD_YES;
     }
 
+    // The scheme and host that links start with: the configured public base, else the
+    // Host the client asked for when it is a proper host name or address, else the
+    // address the client's connection reached.
+    static std::string linkBase(const HttpServer& server, MHD_Connection* connection) {
+        if (!server.mSettings.publicBase.empty()) return server.mSettings.publicBase;
+        const char* host =
+            MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
+        if (host) {
+            if (auto valid = linkHost(host)) return "http://" + *valid;
+        }
+        auto local = localHost(connection);
+        return local.empty() ? std::string() : "http://" + local;
+    }
+
     static Reply other(HttpServer& server, MHD_Connection* connection, std::string_view path) {
         if (path == FLAG_LINK_PATH) {
             auto parsed = parseFlagQuery(queryOf(connection));
@@ -226,13 +275,17 @@ struct Routes {
             const auto& country = std::get<std::string>(parsed);
             if (!server.mFlags.flagPng(country))
                 return textReply(MHD_HTTP_NOT_FOUND, "unknown country");
-            return {200, server.mSettings.publicBase + std::string(FLAG_IMAGE_PREFIX) +
-                             percentEncode(country) + ".png"};
+            auto base = linkBase(server, connection);
+            if (base.empty()) {
+                return textReply(MHD_HTTP_SERVICE_UNAVAILABLE, "no address to link to");
+            }
+            return {200, base + std::string(FLAG_IMAGE_PREFIX) + percentEncode(country) + ".png"};
         }
         if (path.starts_with(FLAG_IMAGE_PREFIX) && path.ends_with(".png")) {
             auto country =
                 path.substr(FLAG_IMAGE_PREFIX.size(), path.size() - FLAG_IMAGE_PREFIX.size() - 4);
-            if (auto problem = textProblem("country", country); !problem.empty()) {
+            if (auto problem = textProblem("country", country, MAX_COUNTRY_CODE_POINTS);
+                !problem.empty()) {
                 return textReply(MHD_HTTP_BAD_REQUEST, problem);
             }
             const std::string* png = server.mFlags.flagPng(country);
@@ -291,20 +344,6 @@ HttpServer::HttpServer(const HttpSettings& settings, ScoreStore& store, const Co
         MHD_OPTION_END);
     // clang-format on
     if (!mDaemon) throw std::runtime_error(std::string("cannot listen: ") + std::strerror(errno));
-    if (mSettings.publicBase.empty()) {
-        // Known only after the bind when the system chose the port.
-        char host[INET6_ADDRSTRLEN] = "";
-        const auto& address = mSettings.listen;
-        if (address.ss_family == AF_INET6) {
-            inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, host,
-                      sizeof host);
-            mSettings.publicBase = "http://[" + std::string(host) + "]:" + std::to_string(port());
-        } else {
-            inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, host,
-                      sizeof host);
-            mSettings.publicBase = "http://" + std::string(host) + ":" + std::to_string(port());
-        }
-    }
 }
 
 HttpServer::~HttpServer() {

@@ -21,7 +21,7 @@ namespace hoops::server {
 
 struct HttpSettings {
     sockaddr_storage listen{};
-    // Scheme and host written before "/CountryFlag/Flag/..."; empty: the listening address.
+    // Scheme and host written before "/CountryFlag/Flag/..."; empty: the request's Host.
     std::string publicBase;
     unsigned submitRate = 30;    // submissions a minute per client address; 0: no limit
     std::size_t maxBatch = 256;  // submissions per transaction at the most

@@ -1,5 +1,8 @@
 #include "ScoreProtocol.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <map>
 
@@ -96,10 +99,11 @@ ScoreRequest parseScoreRequest(const Query& query) {
     if (given == 0) return TopTenRequest{code->second};
     if (given < 3) return BadRequest{"a submission needs Name, Country and Score"};
 
-    if (auto problem = textProblem("Name", name->second); !problem.empty()) {
+    if (auto problem = textProblem("Name", name->second, MAX_NAME_CODE_POINTS); !problem.empty()) {
         return BadRequest{problem};
     }
-    if (auto problem = textProblem("Country", country->second); !problem.empty()) {
+    if (auto problem = textProblem("Country", country->second, MAX_COUNTRY_CODE_POINTS);
+        !problem.empty()) {
         return BadRequest{problem};
     }
     auto points = parseScore(score->second);
@@ -115,7 +119,8 @@ std::variant<std::string, BadRequest> parseFlagQuery(const Query& query) {
     const auto& values = std::get<Values>(read);
     auto country = values.find("country");
     if (country == values.end()) return BadRequest{"parameter 'country' is missing"};
-    if (auto problem = textProblem("country", country->second); !problem.empty()) {
+    if (auto problem = textProblem("country", country->second, MAX_COUNTRY_CODE_POINTS);
+        !problem.empty()) {
         return BadRequest{problem};
     }
     return country->second;
@@ -136,6 +141,66 @@ std::string uriProblem(std::string_view rawUri) {
         if (rawUri[i + 1] == '0' && rawUri[i + 2] == '0') return "the request URL contains %00";
     }
     return {};
+}
+
+std::optional<std::string> linkHost(std::string_view hostHeader) {
+    constexpr std::size_t MAX_HOST_BYTES = 255;
+    if (hostHeader.empty() || hostHeader.size() > MAX_HOST_BYTES) return std::nullopt;
+    std::string_view host = hostHeader, port;
+    if (host.front() == '[') {
+        auto close = host.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        port = host.substr(close + 1);
+        host = host.substr(1, close - 1);
+        if (!port.empty() && port.front() != ':') return std::nullopt;
+        in6_addr address{};
+        if (inet_pton(AF_INET6, std::string(host).c_str(), &address) != 1) return std::nullopt;
+        if (IN6_IS_ADDR_UNSPECIFIED(&address)) return std::nullopt;
+        if (IN6_IS_ADDR_V4MAPPED(&address) &&
+            std::all_of(address.s6_addr + 12, address.s6_addr + 16, [](auto b) { return b == 0; }))
+            return std::nullopt;
+    } else {
+        if (auto colon = host.rfind(':'); colon != std::string_view::npos) {
+            port = host.substr(colon);
+            host = host.substr(0, colon);
+        }
+        auto isDigitOrDot = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
+        if (std::all_of(host.begin(), host.end(), isDigitOrDot)) {
+            // Numbers only: a dotted quad, exactly ("0" or "127.1" would be read as
+            // addresses by some clients, but no name is all digits).
+            in_addr address{};
+            if (inet_pton(AF_INET, std::string(host).c_str(), &address) != 1) return std::nullopt;
+            if (address.s_addr == htonl(INADDR_ANY)) return std::nullopt;
+        } else {
+            // DNS labels of letters, digits and inner '-', between single dots; one
+            // trailing dot (the root) is allowed.
+            std::string_view name = host;
+            if (name.size() > 1 && name.back() == '.') name.remove_suffix(1);
+            for (;;) {
+                auto dot = name.find('.');
+                auto label = name.substr(0, dot);
+                auto isLabelChar = [](char c) {
+                    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+                           (c >= 'A' && c <= 'Z') || c == '-';
+                };
+                if (label.empty() || label.front() == '-' || label.back() == '-' ||
+                    !std::all_of(label.begin(), label.end(), isLabelChar))
+                    return std::nullopt;
+                if (dot == std::string_view::npos) break;
+                name.remove_prefix(dot + 1);
+            }
+        }
+    }
+    if (!port.empty()) {
+        auto digits = port.substr(1);
+        auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+        if (digits.empty() || digits.size() > 5 ||
+            !std::all_of(digits.begin(), digits.end(), isDigit))
+            return std::nullopt;
+        auto number = std::stoul(std::string(digits));
+        if (number == 0 || number > 65535) return std::nullopt;
+    }
+    return std::string(hostHeader);
 }
 
 std::string formatTopTen(const std::vector<ScoreEntry>& entries) {

@@ -48,6 +48,11 @@ std::variant<std::string, BadRequest> parseFlagQuery(const Query& query);
 // followed by two hex digits), or empty.
 std::string uriProblem(std::string_view rawUri);
 
+// `hostHeader` when it may start a link given out: "host" or "host:port", where host is a
+// DNS name, a dotted IPv4 address or a bracketed IPv6 address, and never the unspecified
+// address (0.0.0.0, [::]), which no client can reach. Nothing otherwise.
+std::optional<std::string> linkHost(std::string_view hostHeader);
+
 // "name#country#score<br/>" per entry, nothing between them.
 std::string formatTopTen(const std::vector<ScoreEntry>& entries);
 

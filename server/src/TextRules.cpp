@@ -61,13 +61,13 @@ std::string encodeUtf8(std::u32string_view text) {
     return out;
 }
 
-std::string textProblem(std::string_view field, std::string_view value) {
+std::string textProblem(std::string_view field, std::string_view value, std::size_t maxCodePoints) {
     std::string name(field);
     auto points = decodeUtf8(value);
     if (!points) return name + " is not valid UTF-8";
     if (points->empty()) return name + " is empty";
-    if (points->size() > MAX_TEXT_CODE_POINTS) {
-        return name + " is longer than " + std::to_string(MAX_TEXT_CODE_POINTS) + " characters";
+    if (points->size() > maxCodePoints) {
+        return name + " is longer than " + std::to_string(maxCodePoints) + " characters";
     }
     for (char32_t c : *points) {
         // '#' and the angle brackets would break the '#'-separated, "<br/>"-ended records.

@@ -14,11 +14,14 @@ std::optional<std::u32string> decodeUtf8(std::string_view text);
 
 std::string encodeUtf8(std::u32string_view text);
 
-inline constexpr std::size_t MAX_TEXT_CODE_POINTS = 32;
+inline constexpr std::size_t MAX_NAME_CODE_POINTS = 32;
+// The longest ISO 3166 name is 52 ("United Kingdom of Great Britain and Northern Ireland").
+inline constexpr std::size_t MAX_COUNTRY_CODE_POINTS = 64;
 
-// Empty when `value` may be stored as a name or a country (1 to 32 code points of valid
-// UTF-8 without '#', '<', '>' or control characters); otherwise the reason, naming `field`.
-std::string textProblem(std::string_view field, std::string_view value);
+// Empty when `value` may be stored as a name or a country (1 to `maxCodePoints` code points
+// of valid UTF-8 without '#', '<', '>' or control characters); otherwise the reason,
+// naming `field`.
+std::string textProblem(std::string_view field, std::string_view value, std::size_t maxCodePoints);
 
 // Percent-encodes everything but letters, digits and "-._~", for a path segment.
 std::string percentEncode(std::string_view text);

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     app.add_option("--flags", flagsFolder, "folder of countries.tsv and the flag PNGs")
         ->capture_default_str();
     app.add_option("--public-base", publicBase,
-                   "scheme and host written into flag links (default: http://ADDR:PORT)");
+                   "scheme and host written into flag links (default: the request's Host)");
     app.add_option("--submit-rate", settings.submitRate,
                    "submissions a minute per client address (0: no limit)")
         ->capture_default_str();

@@ -94,7 +94,8 @@ std::vector<std::string> serverCommand(std::vector<std::string> arguments) {
 
 }  // namespace
 
-HttpAnswer httpRequest(const std::string& url, const std::string& method) {
+HttpAnswer httpRequest(const std::string& url, const std::string& method,
+                       const std::vector<std::string>& headers) {
     HttpAnswer answer;
     if (!CURL_READY) return answer;
     CURL* curl = curl_easy_init();
@@ -111,10 +112,14 @@ HttpAnswer httpRequest(const std::string& url, const std::string& method) {
     } else if (method != "GET") {
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
+    curl_slist* extra = nullptr;
+    for (const auto& header : headers) extra = curl_slist_append(extra, header.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, extra);
     if (curl_easy_perform(curl) == CURLE_OK) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
     }
     curl_easy_cleanup(curl);
+    curl_slist_free_all(extra);
     return answer;
 }
 

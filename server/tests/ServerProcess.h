@@ -18,9 +18,11 @@ struct HttpAnswer {
     std::map<std::string, std::string> headers;  // names in lower case
 };
 
-// One request; `method` other than GET for the method tests. The URL is sent as written,
-// without curl's own clean-up of "." and ".." segments.
-HttpAnswer httpRequest(const std::string& url, const std::string& method = "GET");
+// One request; `method` other than GET for the method tests, `headers` ("Name: value")
+// added or replacing curl's own. The URL is sent as written, without curl's own clean-up
+// of "." and ".." segments.
+HttpAnswer httpRequest(const std::string& url, const std::string& method = "GET",
+                       const std::vector<std::string>& headers = {});
 
 // A folder removed with everything in it when the object goes.
 class TempFolder {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
@@ -206,7 +207,7 @@ TEST_P(BoardTest, StoresWhatArrivesExactly) {
         {"Bo_Lee", "United_Kingdom"},
         {"Zoë Ünal", "Türkiye"},
         {"名前テスト😀", "日本"},
-        {repeated("é", 32), repeated("x", 32)},
+        {repeated("é", 32), repeated("x", 64)},
         {"a+b", "\\N"},
     };
     std::string expected;
@@ -252,7 +253,7 @@ TEST_P(BoardTest, RefusesMalformedRequestsAndStoresNothing) {
         {valid + "&Name=Zed&Country=Peru", "Name, Country and Score"},
         {valid + "&Name=Zed&Country=&Score=5", "Country"},
         {withName(escaped(repeated("é", 33))), "longer than 32"},
-        {valid + "&Name=Zed&Country=" + repeated("x", 33) + "&Score=5", "longer than 32"},
+        {valid + "&Name=Zed&Country=" + repeated("x", 65) + "&Score=5", "longer than 64"},
         {withName("a%23b"), "'#'"},
         {withName("%3Cb%3E"), "'<'"},
         {withName("a%01b"), "control"},
@@ -400,6 +401,104 @@ TEST_F(ServerTest, FlagLinksAndImagesByCountryName) {
     ServerProcess behindBalancer(arguments({"--public-base", "https://scores.example/"}));
     EXPECT_EQ(behindBalancer.get("/CountryFlag/Getflag.aspx?country=Chile").body,
               "https://scores.example/CountryFlag/Flag/Chile.png");
+}
+
+// Every name of the ISO table the country picker offers, as the game sends it ('_' for a
+// space), finds that country's own flag; so do the names players type for some of them.
+TEST_F(ServerTest, FlagLookupKnowsEveryNameThePickerOffersAndCommonAliases) {
+    ServerProcess server(arguments());
+    const std::filesystem::path flags = HOOPS_SERVER_FLAGS_DIR;
+    auto expectFlag = [&](const std::string& country, const std::string& code) {
+        auto link = server.get("/CountryFlag/Getflag.aspx?country=" + escaped(country));
+        ASSERT_EQ(link.status, 200) << country;
+        EXPECT_EQ(link.body, server.base() + "/CountryFlag/Flag/" + escaped(country) + ".png");
+        auto image = httpRequest(link.body);
+        EXPECT_EQ(image.status, 200) << country;
+        EXPECT_TRUE(image.body == readFile(flags / (code + ".png")))
+            << country << " is not " << code;
+    };
+    auto table = nlohmann::json::parse(readFile(HOOPS_ISO_3166_JSON));
+    int names = 0;
+    for (const auto& entry : table.at("3166-1")) {
+        std::string code = entry.at("alpha_2");
+        std::transform(code.begin(), code.end(), code.begin(), ::tolower);
+        for (const char* key : {"name", "official_name", "common_name"}) {
+            if (!entry.contains(key)) continue;
+            std::string country = entry.at(key);
+            std::replace(country.begin(), country.end(), ' ', '_');
+            expectFlag(country, code);
+            ++names;
+        }
+    }
+    EXPECT_GT(names, 249 + 150);
+
+    const std::vector<std::pair<std::string, std::string>> typed = {
+        {"Russia", "ru"},
+        {"USA", "us"},
+        {"usa", "us"},
+        {"Korea", "kr"},
+        {"Czech_Republic", "cz"},
+        {"Czech Republic", "cz"},
+        {"Turkey", "tr"},
+        {"TURKIYE", "tr"},
+        {"Macedonia", "mk"},
+        {"Palestine", "ps"},
+        {"UK", "gb"},
+        {"The_Gambia", "gm"},
+        {"the_netherlands", "nl"},
+        {"Cote_d'Ivoire", "ci"},
+        {"Ivory_Coast", "ci"},
+        {"Guinea_Bissau", "gw"},
+        {"CURACAO", "cw"},
+        {"Vatican", "va"},
+        {"State_of_Palestine", "ps"},
+        {"Reunion", "re"},
+        {"Côte d\u2019Ivoire", "ci"},
+    };
+    for (const auto& [country, code] : typed) expectFlag(country, code);
+    for (const std::string unknown : {"The", "The_", "Korea_", "U.S", "Englandd"}) {
+        EXPECT_EQ(server.get("/CountryFlag/Getflag.aspx?country=" + unknown).status, 404)
+            << unknown;
+    }
+}
+
+// Without --public-base a link starts with the Host the client asked for, when that is a
+// host a client can reach; otherwise with the address its connection reached.
+TEST_F(ServerTest, FlagLinksStartWithTheRequestsHost) {
+    ServerProcess server(arguments());
+    const std::string port = server.base().substr(server.base().rfind(':') + 1);
+    auto linkFor = [&](const std::string& host) {
+        return httpRequest(server.base() + "/CountryFlag/Getflag.aspx?country=Peru", "GET",
+                           {"Host: " + host})
+            .body;
+    };
+    for (const std::string& host : std::vector<std::string>{
+             "scores.example:8080", "scores.example", "Scores-1.Example.org.", "192.0.2.7:81",
+             "[2001:db8::1]:8080", "[::1]", "localhost:" + port}) {
+        EXPECT_EQ(linkFor(host), "http://" + host + "/CountryFlag/Flag/Peru.png") << host;
+    }
+    for (const std::string& host : std::vector<std::string>{"0.0.0.0:" + port,
+                                                            "0.0.0.0",
+                                                            "[::]:" + port,
+                                                            "[::ffff:0.0.0.0]:" + port,
+                                                            "0:" + port,
+                                                            "127.1:" + port,
+                                                            "evil.example/x",
+                                                            "evil.example?x",
+                                                            "a_b.example",
+                                                            "a b",
+                                                            "-a.example",
+                                                            "a..example",
+                                                            "x:99999",
+                                                            "x:0",
+                                                            "x:",
+                                                            "[::1",
+                                                            "[::1]x",
+                                                            "[zz::1]",
+                                                            "user@host",
+                                                            std::string(300, 'a')}) {
+        EXPECT_EQ(linkFor(host), server.base() + "/CountryFlag/Flag/Peru.png") << host;
+    }
 }
 
 TEST_F(ServerTest, ServesTheShippedPromotionAndAdConfiguration) {

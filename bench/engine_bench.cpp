@@ -50,7 +50,7 @@ BENCHMARK(BM_FrameWith1000Components);
 
 static void BM_EventRaise10Receivers(benchmark::State& state) {
     Engine engine;
-    Event<int> event;
+    Signal<int> event;
     for (int i = 0; i < 10; ++i)
         event.add(&engine.createObject("r").addComponent<Receiver>(), &Receiver::onValue);
     for (auto _ : state) event.raise(1);

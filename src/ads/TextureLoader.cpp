@@ -91,10 +91,13 @@ eng::Routine TextureLoader::download(std::string url) {
         texture = eng::Texture::decode(reinterpret_cast<const std::uint8_t*>(body.data()),
                                        body.size(), url, MAX_PICTURE_PIXELS);
     }
-    mLoadedTexture = texture;
-    if (!mTextureLoadEvent.empty() && mLoadedTexture &&
-        mLoadedTexture->width() > MIN_ANNOUNCED_WIDTH)
-        mTextureLoadEvent.raise(mLoadedTexture);
+    pictureArrived(std::move(texture));
+}
+
+void TextureLoader::pictureArrived(eng::TexturePtr texture) {
+    mLoadedTexture = std::move(texture);
+    if (mLoadedTexture && mLoadedTexture->width() > MIN_ANNOUNCED_WIDTH)
+        textureLoaded_.raise(mLoadedTexture);
 }
 
 void TextureLoader::OpenUrlOnClick() {
@@ -108,7 +111,7 @@ void TextureLoader::OpenUrlOnClick() {
 void TextureLoader::reloadTexture() {
     mLoadedTexture = nullptr;
     mIndexOfAds += 1;
-    mTextureLoadEvent.removeAll();
+    textureLoaded_.removeAll();
     // Before the list is built there is nothing to move through: the step is kept, not stored.
     if (!mClickUrl) return;
     if (mIndexOfAds >= static_cast<int>(mClickUrl->size())) mIndexOfAds = 0;

@@ -26,7 +26,7 @@ class Routine;
 
 class TextureLoader : public eng::Component {
   public:
-    using TextureLoaded = eng::Event<eng::TexturePtr>;
+    using TextureLoaded = eng::Sink<eng::TexturePtr>;
 
     // The app opened when no picture is shown.
     static inline const std::string FALLBACK_APP_ID = "com.hollowmere.lullabell";
@@ -47,8 +47,13 @@ class TextureLoader : public eng::Component {
     // Application ids of the list that are not installed, in document order; none until built.
     std::optional<std::vector<std::string>> mClickUrl;
     int mIndexOfAds = 0;
+
+  private:
+    eng::Signal<eng::TexturePtr> textureLoaded_;
+
+  public:
     // Told each picture that arrives (more than 30 pixels wide); reloadTexture forgets them all.
-    TextureLoaded mTextureLoadEvent;
+    TextureLoaded mTextureLoadEvent{textureLoaded_};
 
     void awake() override;
 
@@ -59,6 +64,9 @@ class TextureLoader : public eng::Component {
     void reloadTexture();
     // Loads the picture of the app at mIndexOfAds.
     void loadTexture();
+    // A downloaded picture (none when it failed): kept as the current one, and announced
+    // when it is wide enough to be a card.
+    void pictureArrived(eng::TexturePtr texture);
 
     void XmlParsingComplete(const std::vector<std::string>& aTags,
                             const std::vector<std::string>& aValues);

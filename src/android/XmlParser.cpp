@@ -13,10 +13,10 @@ class XmlParser::XMlParsingCallback : public platform::IXmlParsingCompleted {
 
     void completed() override {
         if (auto parser = target_.lock())
-            parser->mParsingEvent.raise(parser->GetTagArray(), parser->GetValueArray());
+            parser->parsed_.raise(parser->GetTagArray(), parser->GetValueArray());
     }
     void failedToLoad() override {
-        if (auto parser = target_.lock()) parser->mParsingFailed.raise();
+        if (auto parser = target_.lock()) parser->failed_.raise();
     }
 
   private:

@@ -22,14 +22,19 @@ class XmlParser : public std::enable_shared_from_this<XmlParser> {
   public:
     using StringList = std::vector<std::string>;
     // (tags, values): lists of equal length, index i of one belonging to index i of the other.
-    using XmlParsingComlete = eng::Event<const StringList&, const StringList&>;
-    using XmlParsingFailed = eng::Event<>;
+    using XmlParsingComlete = eng::Sink<const StringList&, const StringList&>;
+    using XmlParsingFailed = eng::Sink<>;
 
     static XmlParser& GetInstance();
     static XmlParser& GetInstanceForXmlLocalization();
 
-    XmlParsingComlete mParsingEvent;
-    XmlParsingFailed mParsingFailed;
+  private:
+    eng::Signal<const StringList&, const StringList&> parsed_;
+    eng::Signal<> failed_;
+
+  public:
+    XmlParsingComlete mParsingEvent{parsed_};
+    XmlParsingFailed mParsingFailed{failed_};
 
     // Fetches the document at the URL and parses it.
     void startParsing(const std::string& aUrl);

@@ -87,7 +87,7 @@ void GuiButton::HandleInput() {
 
 void GuiButton::release() {
     if (!_isPressed) return;
-    if (inside(_RectButton, position)) ButtonPressedEvent.raise(buttonId_);
+    if (inside(_RectButton, position)) pressed_.raise(buttonId_);
     _isPressed = false;
 }
 

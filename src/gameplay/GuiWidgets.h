@@ -10,7 +10,7 @@
 #include "engine/render/Painter2D.h"
 #include "engine/render/Texture.h"
 
-using ButtonPressed = eng::Event<int>;
+using ButtonPressed = eng::Sink<int>;
 
 // x × W / 480 and y × H / 800 for the running engine's screen.
 float ScaleX(float x);
@@ -25,7 +25,12 @@ class GuiButton {
 
     eng::TexturePtr _ButtonNormal;
     eng::TexturePtr _ButtonPressed;
-    ButtonPressed ButtonPressedEvent;
+
+  private:
+    eng::Signal<int> pressed_;
+
+  public:
+    ButtonPressed ButtonPressedEvent{pressed_};
     int _ButtonState = 0;
     eng::Rect _RectButton;
     bool _isPressed = false;

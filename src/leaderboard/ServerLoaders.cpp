@@ -24,17 +24,12 @@ eng::Routine LoadTextFromServer::WaitForRequest(std::shared_ptr<LoadTextFromServ
     co_await eng::WaitDownload{request};
     if (request->ok()) {
         const std::string text = request->body();
-        if (!self->_mTextLoaderEvent.empty()) {
-            self->_mTextLoaderEvent.raise(text);
-            self->_mTextLoaderEvent.removeAll();
-        }
-        if (!self->_mTextLoaderEvent2.empty()) {
-            self->_mTextLoaderEvent2.raise(text);
-            self->_mTextLoaderEvent2.removeAll();
-        }
-    } else if (self->mGetFailureCallback && !self->_mTextLoaderEvent.empty()) {
+        // Each list hears the answer once.
+        self->text_.raise(eng::Raise::Once, text);
+        self->text2_.raise(eng::Raise::Once, text);
+    } else if (self->mGetFailureCallback) {
         // The first receivers keep their subscription after a failure.
-        self->_mTextLoaderEvent.raise("exception");
+        self->text_.raise("exception");
     }
 }
 
@@ -57,8 +52,5 @@ eng::Routine LoadImageFromServer::DownloadStaticTexture(std::shared_ptr<LoadImag
         texture = eng::Texture::decode(reinterpret_cast<const std::uint8_t*>(body.data()),
                                        body.size(), request->url());
     }
-    if (!self->_mTextureLoaderEvent.empty()) {
-        self->_mTextureLoaderEvent.raise(texture);
-        self->_mTextureLoaderEvent.removeAll();
-    }
+    self->texture_.raise(eng::Raise::Once, texture);
 }

@@ -16,15 +16,17 @@ namespace eng {
 class HttpRequest;
 }
 
-using TextureLoaderDelegate = eng::Event<std::string>;
-using ImageLoaderDelegate = eng::Event<eng::TexturePtr>;
+using TextureLoaderDelegate = eng::Sink<std::string>;
+using ImageLoaderDelegate = eng::Sink<eng::TexturePtr>;
 
 class LoadTextFromServer : public std::enable_shared_from_this<LoadTextFromServer> {
+    eng::Signal<std::string> text_, text2_;
+
   public:
     // First receivers: told the answer, or "exception" on a failure when failures are reported.
-    TextureLoaderDelegate _mTextLoaderEvent;
+    TextureLoaderDelegate _mTextLoaderEvent{text_};
     // Second receivers: told the answer only, never a failure.
-    TextureLoaderDelegate _mTextLoaderEvent2;
+    TextureLoaderDelegate _mTextLoaderEvent2{text2_};
     eng::Ref<eng::Component> owner;
     bool mGetFailureCallback = true;
 
@@ -39,9 +41,11 @@ class LoadTextFromServer : public std::enable_shared_from_this<LoadTextFromServe
 };
 
 class LoadImageFromServer : public std::enable_shared_from_this<LoadImageFromServer> {
+    eng::Signal<eng::TexturePtr> texture_;
+
   public:
     // Told the decoded picture, or null when the download or the decoding failed.
-    ImageLoaderDelegate _mTextureLoaderEvent;
+    ImageLoaderDelegate _mTextureLoaderEvent{texture_};
     glm::vec2 mSizeOfImage{0.0f};
     eng::Ref<eng::Component> owner;
 

@@ -26,7 +26,7 @@ void MessageBanner<Self>::ShowMessage(const std::string& aText) {
 
 template <class Self>
 void MessageBanner<Self>::AnimationCompleted() {
-    if (!_EventMsgAnimCompleted.empty()) _EventMsgAnimCompleted.raise();
+    animationCompleted_.raise();
     if (mPanel) mPanel->setActive(false);
 }
 

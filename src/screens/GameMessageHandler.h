@@ -10,18 +10,23 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 
-using MessageAnimationCompleted = eng::Event<>;
+using MessageAnimationCompleted = eng::Sink<>;
 
 template <class Self>
 class MessageBanner : public eng::Component {
   public:
     // The panel: the canvas that holds the banner.
     static inline eng::Ref<eng::GameObject> mPanel;
-    static inline MessageAnimationCompleted _EventMsgAnimCompleted;
+
+  private:
+    static inline eng::Signal<> animationCompleted_;
+
+  public:
+    static inline MessageAnimationCompleted _EventMsgAnimCompleted{animationCompleted_};
 
     static Self* GetInstance() { return mPanel ? mPanel->getComponentInChildren<Self>() : nullptr; }
     static bool IsVisible() { return mPanel && mPanel->activeInHierarchy(); }
-    static void ResetEvent() { _EventMsgAnimCompleted.removeAll(); }
+    static void ResetEvent() { animationCompleted_.removeAll(); }
 
     void awake() override;
     // Shows the banner with the text, its animation from the start.

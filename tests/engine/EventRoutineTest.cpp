@@ -31,7 +31,7 @@ TEST(Event, RaisesInOrderOnASnapshotAndSkipsDestroyedComponents) {
     a.name = "a";
     b.name = "b";
 
-    Event<int> finished;
+    Signal<int> finished;
     finished.raise(1);  // no receivers: nothing happens
     finished.add(&a, &Listener::onDone);
     finished.addUnique(&a, &Listener::onDone);  // already there
@@ -62,7 +62,7 @@ TEST(Event, RaisesInOrderOnASnapshotAndSkipsDestroyedComponents) {
 }
 
 TEST(Event, ReceiverMayRemoveItselfWhileRaising) {
-    Event<> once;
+    Signal<> once;
     int calls = 0;
     once.add("one-shot", [&] {
         ++calls;
@@ -71,6 +71,113 @@ TEST(Event, ReceiverMayRemoveItselfWhileRaising) {
     once.raise();
     once.raise();
     EXPECT_EQ(calls, 1);
+}
+
+// The list is copied before a raise: a receiver that removes others leaves this raise whole,
+// and they are gone from the next one. Iterating the live list would skip or run off the end.
+TEST(Event, ReceiverRemovingOthersWhileRaisingChangesOnlyTheNextRaise) {
+    Signal<> changed;
+    std::vector<std::string> calls;
+    changed.add("first", [&] { calls.push_back("first"); });
+    changed.add("second", [&] {
+        calls.push_back("second");
+        changed.remove("first");
+        changed.remove("third");
+        changed.add("fourth", [&] { calls.push_back("fourth"); });
+    });
+    changed.add("third", [&] { calls.push_back("third"); });
+    changed.raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second", "third"}));
+    calls.clear();
+    changed.remove("fourth");
+    changed.raise();
+    EXPECT_EQ(calls, (std::vector<std::string>{"second"}));
+}
+
+TEST(Event, OneShotReceiverIsCalledOnceEvenFromANestedRaise) {
+    Signal<int> hit;
+    std::vector<int> once, always;
+    Connection c = hit.add(
+        "once", [&](int v) { once.push_back(v); }, nullptr, Connect::OneShot);
+    // Raising again from inside a receiver that runs first must not call the one-shot twice.
+    Signal<int> outer;
+    outer.add("relay", [&](int v) {
+        hit.raise(v * 10);
+        hit.raise(v);
+    });
+    hit.add("always", [&](int v) { always.push_back(v); });
+    EXPECT_TRUE(c.connected());
+    outer.raise(2);
+    hit.raise(3);
+    EXPECT_EQ(once, (std::vector<int>{20}));
+    EXPECT_EQ(always, (std::vector<int>{20, 2, 3}));
+    EXPECT_FALSE(c.connected());
+    EXPECT_EQ(hit.size(), 1u);
+}
+
+TEST(Event, DeferredDeliveryWaitsForTheNextFrame) {
+    Engine engine;
+    Signal<std::string> done;
+    std::vector<std::string> got;
+    done.add("now", [&](std::string s) { got.push_back("now:" + s); });
+    done.add(
+        "later", [&](std::string s) { got.push_back("later:" + s); }, nullptr, Connect::Deferred);
+    Connection dropped = done.add(
+        "dropped", [&](std::string s) { got.push_back("dropped:" + s); }, nullptr,
+        Connect::Deferred);
+    done.raise("a");
+    dropped.disconnect();  // before the frame: never called
+    EXPECT_EQ(got, (std::vector<std::string>{"now:a"}));
+    engine.frame(kFixedStep);
+    EXPECT_EQ(got, (std::vector<std::string>{"now:a", "later:a"}));
+
+    // Raised one frame later, then emptied: the receivers connected at the next frame hear it.
+    got.clear();
+    done.removeAll();
+    done.raise(Raise::NextFrame | Raise::Once, "b");
+    done.add("joined", [&](std::string s) { got.push_back("joined:" + s); });
+    EXPECT_TRUE(got.empty());
+    engine.frame(kFixedStep);
+    EXPECT_EQ(got, (std::vector<std::string>{"joined:b"}));
+    EXPECT_TRUE(done.empty());
+    engine.frame(kFixedStep);
+    EXPECT_EQ(got.size(), 1u);
+}
+
+// Only the owner raises: a sink adds and removes.
+template <class S>
+concept Raisable = requires(S& s) {
+    s.raise();
+};
+static_assert(Raisable<Signal<>>);
+static_assert(!Raisable<Sink<>>);
+
+TEST(Event, ScopedConnectionDisconnectsAtTheEndOfItsScopeUnlessReleased) {
+    Signal<> tick;
+    Sink<> sink = tick.sink();
+    int scoped = 0, released = 0;
+    Connection kept;
+    {
+        ScopedConnection a = sink.add("scoped", [&] { ++scoped; });
+        ScopedConnection b = sink.add("released", [&] { ++released; });
+        tick.raise();
+        kept = b.release();
+    }
+    tick.raise();
+    EXPECT_EQ(scoped, 1);
+    EXPECT_EQ(released, 2);
+    EXPECT_TRUE(kept.connected());
+    kept.disconnect();
+    EXPECT_TRUE(sink.empty());
+
+    // A connection that outlives its signal does nothing when dropped.
+    ScopedConnection orphan;
+    {
+        Signal<> gone;
+        orphan = gone.add("x", [] {});
+        EXPECT_TRUE(orphan.connected());
+    }
+    EXPECT_FALSE(orphan.connected());
 }
 
 namespace {

@@ -149,7 +149,7 @@ TEST_F(Paused, TheDialogShowsThePromotionPictureItHasAndOneThatArrives) {
     pause();
     EXPECT_EQ(picture(), first);
     // A picture announced while the dialog shows takes the fallback's or the old one's place.
-    promotion().mTextureLoadEvent.raise(second);
+    promotion().pictureArrived(second);
     EXPECT_EQ(picture(), second);
     tap("ResumeButton");
     EXPECT_EQ(promotion().GetTarnAdvertisemetTexture(), nullptr) << "moved on to the next one";

@@ -26,6 +26,24 @@ Engine* Engine::tryInstance() {
     return gEngine;
 }
 
+void callNextFrame(std::function<void()> call) {
+    if (gEngine)
+        gEngine->callNextFrame(std::move(call));
+    else
+        call();
+}
+
+void Engine::callNextFrame(std::function<void()> call) {
+    nextFrameCalls_.push_back(std::move(call));
+}
+
+void Engine::runNextFrameCalls() {
+    // Calls queued by these go to the frame after.
+    std::vector<std::function<void()>> calls;
+    calls.swap(nextFrameCalls_);
+    for (auto& call : calls) call();
+}
+
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
       screenWidth_(std::max(1, config_.screenWidth)),
@@ -258,6 +276,7 @@ void Engine::frame(double elapsed) {
     frameDelta_ = config_.headless ? kFixedStep : std::max(0.0, elapsed);
     input_.beginFrame();
     runStarts();
+    runNextFrameCalls();
 
     const int steps = config_.headless ? 1 : stepper_.advance(elapsed);
     for (int s = 0; s < steps; ++s) {

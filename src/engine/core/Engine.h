@@ -129,6 +129,10 @@ class Engine {
     long frameCount() const { return frameCount_; }
     long fixedStepCount() const { return fixedStepCount_; }
 
+    // Runs `call` at the start of the next frame, after input is sampled and before the fixed
+    // steps (deferred event delivery).
+    void callNextFrame(std::function<void()> call);
+
     void quit();
     bool quitRequested() const { return quit_; }
 
@@ -183,6 +187,7 @@ class Engine {
     void buildScene(const std::string& name);
     void awakePending();
     void renderFrame();
+    void runNextFrameCalls();
 
     EngineConfig config_;
     int screenWidth_, screenHeight_;
@@ -208,6 +213,7 @@ class Engine {
     std::unique_ptr<HttpClient> http_;
     Trace trace_;
     RoutineScheduler routines_;
+    std::vector<std::function<void()>> nextFrameCalls_;
 
     FixedStepper stepper_;
     double fixedTime_ = 0.0;

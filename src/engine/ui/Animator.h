@@ -53,7 +53,7 @@ class Animator : public Component {
     // Takes the clip and starts it from the beginning.
     void setClip(AnimationClip clip);
     // The receivers of a named clip event.
-    Event<>& on(const std::string& name) { return handlers_[name]; }
+    Sink<> on(const std::string& name) { return handlers_[name].sink(); }
 
     double time() const { return time_; }
     // Jumps to a time of the clip (0 restarts it) and applies the values there; events at
@@ -73,7 +73,7 @@ class Animator : public Component {
     bool fireEvents(double from, double to);
 
     AnimationClip clip_;
-    std::map<std::string, Event<>> handlers_;
+    std::map<std::string, Signal<>> handlers_;
     double time_ = 0;
     bool atStart_ = true;  // events at time 0 are still due
     unsigned restarts_ = 0;

@@ -34,7 +34,7 @@ class Button : public Selectable {
     }
     void onClick(std::function<void(int)> fn, int argument, const Component* owner = nullptr);
     // Every bound operation, in the order bound.
-    Event<>& clickedEvent() { return clicked_; }
+    Sink<> clickedEvent() { return clicked_.sink(); }
 
   protected:
     void clicked() override { clicked_.raise(); }
@@ -42,7 +42,7 @@ class Button : public Selectable {
   private:
     Color pressedTint_{0.78f, 0.78f, 0.78f, 1.0f};
     TexturePtr pressedSprite_;
-    Event<> clicked_;
+    Signal<> clicked_;
 };
 
 }  // namespace eng

@@ -109,7 +109,7 @@ void UiSystem::syncTextInput() {
     const bool on = focused_.isSet();
     if (on == textInputOn_) return;
     textInputOn_ = on;
-    textInputChanged.raise(on);
+    textInputChanged_.raise(on);
 }
 
 std::optional<Rect> UiSystem::textInputRect() const {

@@ -55,7 +55,12 @@ class UiSystem : public System {
     // this is true, and puts the candidate window at textInputRect().
     bool textInputActive() const { return focused_.isSet(); }
     std::optional<Rect> textInputRect() const;
-    Event<bool> textInputChanged;
+
+  private:
+    Signal<bool> textInputChanged_;
+
+  public:
+    Sink<bool> textInputChanged{textInputChanged_};
 
   private:
     struct Press {

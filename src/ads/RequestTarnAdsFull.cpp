@@ -10,7 +10,7 @@ RequestTarnAdsFull* RequestTarnAdsFull::GetInstance() {
 }
 
 void RequestTarnAdsFull::resetToLaunchValues() {
-    _mClosedAd.removeAll();
+    closedAd_.removeAll();
     mIsSendCallback = false;
 }
 
@@ -36,11 +36,8 @@ void RequestTarnAdsFull::update() {
 }
 
 void RequestTarnAdsFull::ExitFromUpdate() {
-    if (_mClosedAd.empty()) return;
     // Taken out before the call, so a receiver that subscribes again waits for the next attempt.
-    AdClosedDelegate receivers;
-    std::swap(receivers, _mClosedAd);
-    receivers.raise();
+    closedAd_.raise(eng::Raise::Once);
 }
 
 void RequestTarnAdsFull::ShowBannerAds(bool aIsTop) {

@@ -19,10 +19,14 @@ class GameObject;
 
 class RequestTarnAdsFull : public eng::Component {
   public:
-    using AdClosedDelegate = eng::Event<>;
+    using AdClosedDelegate = eng::Sink<>;
 
+  private:
+    static inline eng::Signal<> closedAd_;
+
+  public:
     // The ad-finished event. Raised one frame after an attempt ends, then emptied.
-    static inline AdClosedDelegate _mClosedAd;
+    static inline AdClosedDelegate _mClosedAd{closedAd_};
     // An attempt ended and the event is due at the next frame.
     static inline bool mIsSendCallback = false;
 
@@ -35,7 +39,7 @@ class RequestTarnAdsFull : public eng::Component {
     // Asks for an interstitial; 1 lets the second ad network take part.
     void ShowInterstitial(int mIsShowFbForStart);
     // Removes every subscriber of the ad-finished event.
-    static void SetEventToNull() { _mClosedAd.removeAll(); }
+    static void SetEventToNull() { closedAd_.removeAll(); }
 
     // Banner entry points: a banner at the top or the bottom of the screen, and none.
     void ShowBannerAds(bool aIsTop);

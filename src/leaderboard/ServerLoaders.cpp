@@ -25,8 +25,8 @@ eng::Routine LoadTextFromServer::WaitForRequest(std::shared_ptr<LoadTextFromServ
     if (request->ok()) {
         const std::string text = request->body();
         // Each list hears the answer once.
-        self->text_.raise(eng::Raise::Once, text);
-        self->text2_.raise(eng::Raise::Once, text);
+        self->text_.raise(eng::Raise::ThenClear, text);
+        self->text2_.raise(eng::Raise::ThenClear, text);
     } else if (self->mGetFailureCallback) {
         // The first receivers keep their subscription after a failure.
         self->text_.raise("exception");
@@ -52,5 +52,5 @@ eng::Routine LoadImageFromServer::DownloadStaticTexture(std::shared_ptr<LoadImag
         texture = eng::Texture::decode(reinterpret_cast<const std::uint8_t*>(body.data()),
                                        body.size(), request->url());
     }
-    self->texture_.raise(eng::Raise::Once, texture);
+    self->texture_.raise(eng::Raise::ThenClear, texture);
 }

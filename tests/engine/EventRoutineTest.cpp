@@ -115,6 +115,26 @@ TEST(Event, OneShotReceiverIsCalledOnceEvenFromANestedRaise) {
     EXPECT_EQ(hit.size(), 1u);
 }
 
+// Both forget the receivers they called; they differ on one that subscribes again while it
+// is being called: taken out first (Once), it waits for the next raise; ThenClear drops it.
+TEST(Event, RaiseOnceAndThenClearForgetTheirReceivers) {
+    for (const auto& [how, keeps] : {std::pair{Raise::Once, true}, {Raise::ThenClear, false}}) {
+        Signal<> answered;
+        int calls = 0;
+        std::function<void()> again = [&] {
+            ++calls;
+            answered.add("again", again);
+        };
+        answered.add("again", again);
+        answered.add("other", [&] { ++calls; });
+        answered.raise(how);
+        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(answered.size(), keeps ? 1u : 0u);
+        answered.raise(how);
+        EXPECT_EQ(calls, keeps ? 3 : 2);
+    }
+}
+
 TEST(Event, DeferredDeliveryWaitsForTheNextFrame) {
     Engine engine;
     Signal<std::string> done;
@@ -134,7 +154,7 @@ TEST(Event, DeferredDeliveryWaitsForTheNextFrame) {
     // Raised one frame later, then emptied: the receivers connected at the next frame hear it.
     got.clear();
     done.removeAll();
-    done.raise(Raise::NextFrame | Raise::Once, "b");
+    done.raise(Raise::NextFrame | Raise::ThenClear, "b");
     done.add("joined", [&](std::string s) { got.push_back("joined:" + s); });
     EXPECT_TRUE(got.empty());
     engine.frame(kFixedStep);

@@ -11,9 +11,10 @@
 // `add` answers a `Connection`; keep it in a `ScopedConnection` to drop the receiver when the
 // subscriber goes. Flags on add make a receiver one-shot (removed after its first call) or
 // deferred (called at the start of the next frame with the raised values). A raise with
-// `Raise::Once` forgets every receiver afterwards (an answer that comes once, like a
-// download's); `Raise::NextFrame` delivers at the start of the next frame to the receivers
-// connected then; both together are "raised one frame later, then emptied".
+// `Raise::ThenClear` forgets every receiver afterwards (an answer that comes once, like a
+// download's); `Raise::Once` takes the receivers out first, so one that subscribes again
+// during the raise waits for the next; `Raise::NextFrame` delivers at the start of the next
+// frame to the receivers connected then.
 #pragma once
 
 #include <array>
@@ -68,8 +69,9 @@ enum class Connect : unsigned {
 // How a raise delivers; flags combine with |.
 enum class Raise : unsigned {
     Now = 0,
-    Once = 1u << 0,       // then every receiver is forgotten, even one added during the raise
-    NextFrame = 1u << 1,  // at the start of the next frame, to the receivers connected then
+    ThenClear = 1u << 0,  // then every receiver is forgotten, even one added during the raise
+    Once = 1u << 1,       // the receivers are taken out first; one added during it stays
+    NextFrame = 1u << 2,  // at the start of the next frame, to the receivers connected then
 };
 constexpr Connect operator|(Connect a, Connect b) {
     return static_cast<Connect>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
@@ -205,13 +207,11 @@ class Signal {
             callNextFrame([weak, how, values = std::make_tuple(std::decay_t<Args>(args)...)] {
                 auto list = weak.lock();
                 if (!list) return;  // the signal went with its owner
-                std::apply([&](const auto&... a) { deliver(list, a...); }, values);
-                if (has(how, Raise::Once)) list->receivers.clear();
+                std::apply([&](const auto&... a) { raiseOn(list, how, a...); }, values);
             });
             return;
         }
-        deliver(list_, args...);
-        if (has(how, Raise::Once)) list_->receivers.clear();
+        raiseOn(list_, how, args...);
     }
 
   private:
@@ -259,6 +259,18 @@ class Signal {
         const std::uint64_t id = list_->nextId++;
         list_->receivers.push_back({id, std::move(key), std::move(fn), owner, flags});
         return {list_, id};
+    }
+
+    template <class... Values>
+    static void raiseOn(const std::shared_ptr<List>& list, Raise how, const Values&... args) {
+        if (has(how, Raise::Once)) {
+            auto taken = std::make_shared<List>();
+            taken->receivers.swap(list->receivers);
+            deliver(taken, args...);
+        } else {
+            deliver(list, args...);
+        }
+        if (has(how, Raise::ThenClear)) list->receivers.clear();
     }
 
     template <class... Values>

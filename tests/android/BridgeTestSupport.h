@@ -81,10 +81,14 @@ class FolderServer {
         server_.set_mount_point(base, folder.string());
         // One request a connection: the server stops at once, with no idle connection to wait out.
         server_.set_keep_alive_max_count(1);
-        server_.set_logger([this](const httplib::Request& request, const httplib::Response&) {
-            std::lock_guard lock(mutex_);
-            requested_.push_back(request.path);
-        });
+        // Noted before the answer goes out: a logger runs only after it was sent, so a client
+        // that already holds its answer could look before the path was noted.
+        server_.set_pre_routing_handler(
+            [this](const httplib::Request& request, httplib::Response&) {
+                std::lock_guard lock(mutex_);
+                requested_.push_back(request.path);
+                return httplib::Server::HandlerResponse::Unhandled;
+            });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

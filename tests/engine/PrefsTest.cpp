@@ -1,13 +1,22 @@
-// Stored preferences on a real SQLite file.
+// Stored preferences on a real SQLite file: damage, kills, a full disk, a read-only folder.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "TempDir.h"
 #include "engine/core/Prefs.h"
@@ -134,6 +143,7 @@ TEST(Prefs, DamagedFileIsMovedAsideNeverOverwritten) {
 
         std::string message;
         auto p = Prefs::open(file, &message);
+        EXPECT_NE(message.find("is damaged"), std::string::npos) << c.what << ": " << message;
         EXPECT_NE(message.find("moved to"), std::string::npos) << c.what << ": " << message;
         fs::path aside;
         for (const auto& entry : fs::directory_iterator(dir.path()))
@@ -153,4 +163,177 @@ TEST(Prefs, DamagedFileIsMovedAsideNeverOverwritten) {
         auto again = Prefs::open(file);
         EXPECT_EQ(again->getInt("time", 60), 90) << c.what;
     }
+}
+
+namespace {
+
+// Runs `body` in a child process with a small tmpfs of its own mounted on `dir` (in a private
+// mount namespace, so the mount goes with the child), and answers what the body wrote; an
+// answer that starts with "skip:" means no such mount can be made here.
+std::string withOwnDisk(const fs::path& dir, const std::string& size,
+                        const std::function<nlohmann::json(const fs::path&)>& body) {
+    int out[2];
+    if (pipe(out) != 0) return "skip: no pipe";
+    const pid_t child = fork();
+    if (child < 0) return "skip: no fork";
+    if (child == 0) {
+        close(out[0]);
+        const auto answer = [&](const std::string& text) {
+            std::size_t done = 0;
+            while (done < text.size()) {
+                const ssize_t n = ::write(out[1], text.data() + done, text.size() - done);
+                if (n <= 0) break;
+                done += static_cast<std::size_t>(n);
+            }
+            _exit(0);
+        };
+        if (unshare(CLONE_NEWNS) != 0) {
+            // Not root: a user namespace of our own may still mount a tmpfs.
+            const uid_t uid = getuid();
+            const gid_t gid = getgid();
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) answer("skip: no mount namespace");
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+        }
+        if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
+            answer(std::string("skip: no tmpfs mount: ") + std::strerror(errno));
+        try {
+            answer(body(dir).dump());
+        } catch (const std::exception& e) {
+            answer(std::string("{\"exception\":") + nlohmann::json(e.what()).dump() + "}");
+        }
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return text;
+}
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A file with a few values, closed cleanly.
+void storeSome(const fs::path& file) {
+    auto p = Prefs::open(file);
+    p->setInt("time", 90);
+    p->setString("player_name", "Bo Lee");
+    std::vector<std::pair<std::string, PrefValue>> many;
+    for (int i = 0; i < 40; ++i) many.emplace_back("k" + std::to_string(i), PrefValue{i});
+    p->setMany(many);
+}
+
+// What a launch sees: its message, two stored values, and whether a write reached the disk.
+nlohmann::json launch(const fs::path& file) {
+    std::string message;
+    auto p = Prefs::open(file, &message);
+    nlohmann::json seen{{"message", message},
+                        {"time", p->getInt("time", 60)},
+                        {"name", p->getString("player_name")},
+                        {"k39", p->getInt("k39", -1)}};
+    seen["saved"] = p->setInt("time", 30);
+    seen["kept"] = p->getInt("time", 60);
+    return seen;
+}
+
+}  // namespace
+
+TEST(Prefs, AFullDiskKeepsTheFileAndItsValues) {
+    TempDir dir;
+    const std::string answer = withOwnDisk(dir.path(), "512k", [](const fs::path& disk) {
+        const fs::path file = disk / "prefs.sqlite";
+        storeSome(file);
+        const std::string before = bytesOf(file);
+        {
+            // Fill what is left of the disk.
+            std::ofstream fill(disk / "fill", std::ios::binary);
+            const std::string block(4096, 'f');
+            while (fill.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+                   fill.flush()) {
+            }
+        }
+        nlohmann::json full = launch(file);
+        full["unchanged"] = bytesOf(file) == before;
+        full["files"] = namesIn(disk);
+        fs::remove(disk / "fill");
+        nlohmann::json freed = launch(file);
+        freed["files"] = namesIn(disk);
+        return nlohmann::json{{"full", full}, {"freed", freed}};
+    });
+    if (answer.rfind("skip:", 0) == 0) GTEST_SKIP() << answer;
+    const auto seen = nlohmann::json::parse(answer);
+    ASSERT_FALSE(seen.contains("exception")) << answer;
+    const auto& full = seen["full"];
+    EXPECT_NE(full["message"].get<std::string>().find("cannot be written"), std::string::npos)
+        << full["message"];
+    EXPECT_NE(full["message"].get<std::string>().find("42 stored values are loaded"),
+              std::string::npos)
+        << full["message"];
+    EXPECT_EQ(full["time"], 90) << "the stored values are read";
+    EXPECT_EQ(full["name"], "Bo Lee");
+    EXPECT_EQ(full["k39"], 39);
+    EXPECT_EQ(full["saved"], false) << "a write says it did not reach the disk";
+    EXPECT_EQ(full["kept"], 30) << "but lasts for the run";
+    EXPECT_EQ(full["unchanged"], true) << "the file is never touched";
+    EXPECT_NE(full["message"].get<std::string>().find("No space left on device"),
+              std::string::npos)
+        << full["message"];
+    for (const auto& name : full["files"])
+        EXPECT_EQ(name.get<std::string>().find("corrupt"), std::string::npos)
+            << "nothing is moved aside: " << full["files"];
+
+    const auto& freed = seen["freed"];
+    EXPECT_EQ(freed["message"], "") << "space again: a normal launch";
+    EXPECT_EQ(freed["time"], 90);
+    EXPECT_EQ(freed["saved"], true);
+    EXPECT_EQ(freed["files"], (nlohmann::json{"prefs.sqlite"})) << "a clean close tidies up";
+}
+
+TEST(Prefs, AReadOnlyFolderLoadsTheStoredValues) {
+    TempDir dir;
+    const std::string answer = withOwnDisk(dir.path(), "512k", [](const fs::path& disk) {
+        const fs::path file = disk / "prefs.sqlite";
+        storeSome(file);
+        if (mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            throw std::runtime_error(std::string("remount: ") + std::strerror(errno));
+        nlohmann::json seen = launch(file);
+        seen["files"] = namesIn(disk);
+        nlohmann::json none = launch(disk / "sub" / "prefs.sqlite");
+        return nlohmann::json{{"stored", seen}, {"none", none}};
+    });
+    if (answer.rfind("skip:", 0) == 0) GTEST_SKIP() << answer;
+    const auto seen = nlohmann::json::parse(answer);
+    ASSERT_FALSE(seen.contains("exception")) << answer;
+    const auto& stored = seen["stored"];
+    EXPECT_NE(stored["message"].get<std::string>().find("read-only"), std::string::npos)
+        << stored["message"];
+    EXPECT_EQ(stored["time"], 90);
+    EXPECT_EQ(stored["name"], "Bo Lee");
+    EXPECT_EQ(stored["k39"], 39);
+    EXPECT_EQ(stored["saved"], false);
+    EXPECT_EQ(stored["kept"], 30);
+    EXPECT_EQ(stored["files"], (nlohmann::json{"prefs.sqlite"}));
+
+    const auto& none = seen["none"];
+    EXPECT_NE(none["message"].get<std::string>().find("settings last for this run only"),
+              std::string::npos)
+        << none["message"];
+    EXPECT_EQ(none["time"], 60) << "no file: defaults";
+    EXPECT_EQ(none["kept"], 30);
 }

@@ -1,6 +1,7 @@
 #include "engine/core/Prefs.h"
 
 #include <chrono>
+#include <cstring>
 #include <system_error>
 
 #include <sqlite3.h>
@@ -16,6 +17,49 @@ std::string sqliteError(sqlite3* db, int rc) {
     return db ? std::string(sqlite3_errmsg(db)) : std::string(sqlite3_errstr(rc));
 }
 
+// Real damage, as opposed to a disk that cannot take writes (full, read-only, failing).
+bool damaged(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// A path as a file: URI: the characters a URI reads as more than a name are percent-encoded.
+std::string uriPath(const fs::path& file) {
+    const std::string path = fs::absolute(file).string();
+    std::string out;
+    constexpr char kHex[] = "0123456789ABCDEF";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c == '&' || c == '=' ||
+            static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) >= 0x7f) {
+            out += '%';
+            out += kHex[static_cast<unsigned char>(c) >> 4];
+            out += kHex[static_cast<unsigned char>(c) & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Every stored pair; SQLITE_OK or the failing step's result.
+int readAll(sqlite3* db, std::unordered_map<std::string, PrefValue>& loaded) {
+    sqlite3_stmt* all = nullptr;
+    int r = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &all, nullptr);
+    if (r != SQLITE_OK) return sqlite3_extended_errcode(db);
+    while ((r = sqlite3_step(all)) == SQLITE_ROW) {
+        const char* k = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+        if (!k) continue;
+        if (sqlite3_column_type(all, 1) == SQLITE_INTEGER) {
+            loaded[k] = static_cast<std::int32_t>(sqlite3_column_int64(all, 1));
+        } else {
+            const unsigned char* v = sqlite3_column_text(all, 1);
+            loaded[k] = std::string(v ? reinterpret_cast<const char*>(v) : "");
+        }
+    }
+    sqlite3_finalize(all);
+    return r == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
+}
+
 }  // namespace
 
 std::unique_ptr<Prefs> Prefs::inMemory() {
@@ -28,9 +72,17 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& file, std::string* message) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     std::string error;
-    if (p->openDb(file, error)) return p;
+    const OpenResult result = p->openDb(file, error);
+    if (result == OpenResult::Ok) return p;
     p->closeDb();
+    std::string note = result == OpenResult::Damaged ? p->moveAside(file, error)
+                                                     : p->openUnwritable(file, error);
+    logWarn("{}", note);
+    if (message) *message = note;
+    return p;
+}
 
+std::string Prefs::moveAside(const fs::path& file, const std::string& error) {
     // Never write over a file we could not read: keep it aside for the player (or us) to
     // recover, and start with defaults.
     const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
@@ -38,34 +90,70 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& file, std::string* message) {
                            .count();
     fs::path aside = file;
     aside += ".corrupt-" + std::to_string(stamp);
-    std::string note;
+    std::error_code ec;
     fs::rename(file, aside, ec);
-    if (!ec) {
-        for (const char* suffix : {"-wal", "-shm"}) {
-            fs::path side = file;
-            side += suffix;
-            fs::path sideAside = aside;
-            sideAside += suffix;
-            std::error_code ignore;
-            if (fs::exists(side, ignore)) fs::rename(side, sideAside, ignore);
-        }
-        note = "preferences file " + file.string() + " could not be read (" + error +
-               "); it was moved to " + aside.string() +
-               " and the game starts with default settings";
-        std::string again;
-        if (!p->openDb(file, again)) {
-            p->closeDb();
-            note += "; a new file could not be created either (" + again +
-                    "), so settings last for this run only";
-        }
-    } else {
-        note = "preferences file " + file.string() + " could not be read (" + error +
-               ") nor moved aside (" + ec.message() +
+    if (ec) {
+        unsaved_ = true;
+        return "preferences file " + file.string() + " is damaged (" + error +
+               ") and could not be moved aside (" + ec.message() +
                "); it is left untouched and settings last for this run only";
     }
-    logWarn("{}", note);
-    if (message) *message = note;
-    return p;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path side = file;
+        side += suffix;
+        fs::path sideAside = aside;
+        sideAside += suffix;
+        std::error_code ignore;
+        if (fs::exists(side, ignore)) fs::rename(side, sideAside, ignore);
+    }
+    std::string note = "preferences file " + file.string() + " is damaged (" + error +
+                       "); it was moved to " + aside.string() +
+                       " and the game starts with default settings";
+    std::string again;
+    if (openDb(file, again) != OpenResult::Ok) {
+        closeDb();
+        unsaved_ = true;
+        note += "; a new file could not be created either (" + again +
+                "), so settings last for this run only";
+    }
+    return note;
+}
+
+std::string Prefs::openUnwritable(const fs::path& file, const std::string& error) {
+    // The disk is full, read-only or failing: the file may be perfectly good, so it stays
+    // where it is, and whatever can still be read of it is loaded.
+    unsaved_ = true;
+    const std::string head = "preferences file " + file.string() + " cannot be written (" +
+                             error + ")";
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return head + "; settings last for this run only";
+    std::string readError;
+    if (!loadReadOnly(file, readError))
+        return head + " nor read (" + readError +
+               "); it is left untouched and settings last for this run only";
+    return head + "; its " + std::to_string(values_.size()) +
+           " stored values are loaded and changes last for this run only";
+}
+
+bool Prefs::loadReadOnly(const fs::path& file, std::string& error) {
+    // First as a reader that still honours a write-ahead log left by an unclean exit; where
+    // even that needs space or a writable folder, the main file alone, taken as it is.
+    const std::string uri = "file:" + uriPath(file);
+    for (const std::string& name : {uri + "?mode=ro", uri + "?mode=ro&immutable=1"}) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                 nullptr);
+        std::unordered_map<std::string, PrefValue> loaded;
+        if (rc == SQLITE_OK) rc = readAll(db, loaded);
+        if (rc == SQLITE_OK) {
+            sqlite3_close(db);
+            values_ = std::move(loaded);
+            return true;
+        }
+        error = sqliteError(db, rc);
+        sqlite3_close(db);
+    }
+    return false;
 }
 
 Prefs::~Prefs() {
@@ -92,76 +180,66 @@ bool Prefs::exec(const char* sql, std::string& error) {
     return true;
 }
 
-bool Prefs::openDb(const fs::path& file, std::string& error) {
+Prefs::OpenResult Prefs::openDb(const fs::path& file, std::string& error) {
     std::error_code ec;
     if (fs::exists(file, ec) && !fs::is_regular_file(file, ec)) {
         error = "it is not a regular file";
-        return false;
+        return OpenResult::Damaged;
     }
-    const int rc =
-        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
+    // Each step's failure is damage only when SQLite says the file is not a database or is
+    // corrupt; anything else is the disk's doing.
+    const auto failed = [&](int rc) {
         error = sqliteError(db_, rc);
-        return false;
+        if (damaged(db_ ? sqlite3_extended_errcode(db_) : rc)) return OpenResult::Damaged;
+        // The system's own word says which: "No space left on device", "Read-only file system".
+        if (const int code = db_ ? sqlite3_system_errno(db_) : 0)
+            error += std::string(": ") + std::strerror(code);
+        return OpenResult::Unwritable;
+    };
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return failed(rc);
+    // A folder that is not writable opens the file read-only without a word.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        error = "the file or its folder is read-only";
+        return OpenResult::Unwritable;
     }
     sqlite3_busy_timeout(db_, 2000);
     // WAL with synchronous=FULL: a commit is on disk when it returns, and a crash mid-write
     // leaves the last committed state.
-    if (!exec("PRAGMA journal_mode=WAL", error) || !exec("PRAGMA synchronous=FULL", error))
-        return false;
+    for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"})
+        if ((rc = sqlite3_exec(db_, pragma, nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return failed(rc);
     sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
-        error = sqliteError(db_, 0);
-        return false;
-    }
+    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK)
+        return failed(sqlite3_extended_errcode(db_));
     const int step = sqlite3_step(check);
     const std::string verdict = step == SQLITE_ROW && sqlite3_column_text(check, 0)
                                     ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0))
                                     : "";
     sqlite3_finalize(check);
+    if (verdict.empty()) return failed(sqlite3_extended_errcode(db_));
     if (verdict != "ok") {
-        error = verdict.empty() ? sqliteError(db_, step) : "integrity check: " + verdict;
-        return false;
+        error = "integrity check: " + verdict;
+        return OpenResult::Damaged;
     }
-    if (!exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
-              "WITHOUT ROWID",
-              error))
-        return false;
-
-    sqlite3_stmt* all = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &all, nullptr) != SQLITE_OK) {
-        error = sqliteError(db_, 0);
-        return false;
-    }
+    if ((rc = sqlite3_exec(db_,
+                           "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
+                           "value NOT NULL) WITHOUT ROWID",
+                           nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return failed(rc);
     std::unordered_map<std::string, PrefValue> loaded;
-    int r;
-    while ((r = sqlite3_step(all)) == SQLITE_ROW) {
-        const char* k = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
-        if (!k) continue;
-        if (sqlite3_column_type(all, 1) == SQLITE_INTEGER) {
-            loaded[k] = static_cast<std::int32_t>(sqlite3_column_int64(all, 1));
-        } else {
-            const unsigned char* v = sqlite3_column_text(all, 1);
-            loaded[k] = std::string(v ? reinterpret_cast<const char*>(v) : "");
-        }
-    }
-    sqlite3_finalize(all);
-    if (r != SQLITE_DONE) {
-        error = sqliteError(db_, r);
-        return false;
-    }
+    if ((rc = readAll(db_, loaded)) != SQLITE_OK) return failed(rc);
     if (sqlite3_prepare_v2(db_,
                            "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                            -1, &upsert_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &erase_, nullptr) !=
-            SQLITE_OK) {
-        error = sqliteError(db_, 0);
-        return false;
-    }
+            SQLITE_OK)
+        return failed(sqlite3_extended_errcode(db_));
     values_ = std::move(loaded);
     file_ = file;
-    return true;
+    return OpenResult::Ok;
 }
 
 std::int32_t Prefs::getInt(const std::string& key, std::int32_t fallback) const {
@@ -208,7 +286,7 @@ bool Prefs::bindAndStep(sqlite3_stmt* stmt, const std::string& key, const PrefVa
 
 bool Prefs::write(const std::string& key, const PrefValue& value) {
     values_[key] = value;
-    bool ok = true;
+    bool ok = !unsaved_;
     if (db_) {
         std::string error;
         ok = bindAndStep(upsert_, key, &value, error);
@@ -228,7 +306,7 @@ bool Prefs::setString(const std::string& key, const std::string& value) {
 
 bool Prefs::deleteKey(const std::string& key) {
     values_.erase(key);
-    bool ok = true;
+    bool ok = !unsaved_;
     if (db_) {
         std::string error;
         ok = bindAndStep(erase_, key, nullptr, error);
@@ -239,7 +317,7 @@ bool Prefs::deleteKey(const std::string& key) {
 }
 
 bool Prefs::setMany(const std::vector<std::pair<std::string, PrefValue>>& values) {
-    bool ok = true;
+    bool ok = !unsaved_;
     if (db_) {
         std::string error;
         ok = exec("BEGIN IMMEDIATE", error);

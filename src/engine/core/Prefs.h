@@ -22,9 +22,10 @@ using PrefValue = std::variant<std::int32_t, std::string>;
 
 class Prefs {
   public:
-    // Opens (or creates) the file. A file that is not a readable preferences database is
-    // moved aside as "<name>.corrupt-<unix time>" and a fresh one is started; the message
-    // says so. When even that fails the values live in memory for this run only.
+    // Opens (or creates) the file. A damaged file (not a database, corrupt) is moved aside as
+    // "<name>.corrupt-<unix time>" and a fresh one is started. A file that cannot be written
+    // (a full disk, a read-only folder, an I/O error) stays as it is: what can be read of it
+    // is loaded and changes live in memory for this run only. The message says which.
     static std::unique_ptr<Prefs> open(const std::filesystem::path& file,
                                        std::string* message = nullptr);
     // Preferences that are never written to disk (tests, benchmarks).
@@ -37,8 +38,9 @@ class Prefs {
     bool hasKey(const std::string& key) const { return values_.contains(key); }
     std::optional<PrefValue> get(const std::string& key) const;
 
-    // Each answers whether the value reached the disk. On a failed write the value is still
-    // kept in memory for this run, and the failure is logged with the key.
+    // Each answers whether the value reached the disk (always true for inMemory()). On a
+    // failed write the value is still kept in memory for this run, and the failure is logged
+    // with the key; a file that could not be written at open takes no writes at all.
     bool setInt(const std::string& key, std::int32_t value);
     bool setString(const std::string& key, const std::string& value);
     bool deleteKey(const std::string& key);
@@ -52,8 +54,13 @@ class Prefs {
     std::function<void(const std::string&, const std::optional<PrefValue>&)> onWrite;
 
   private:
+    enum class OpenResult { Ok, Damaged, Unwritable };
+
     Prefs() = default;
-    bool openDb(const std::filesystem::path& file, std::string& error);
+    OpenResult openDb(const std::filesystem::path& file, std::string& error);
+    std::string moveAside(const std::filesystem::path& file, const std::string& error);
+    std::string openUnwritable(const std::filesystem::path& file, const std::string& error);
+    bool loadReadOnly(const std::filesystem::path& file, std::string& error);
     bool write(const std::string& key, const PrefValue& value);
     bool bindAndStep(sqlite3_stmt* stmt, const std::string& key, const PrefValue* value,
                      std::string& error);
@@ -65,6 +72,7 @@ class Prefs {
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
     std::unordered_map<std::string, PrefValue> values_;
+    bool unsaved_ = false;  // a file was asked for, but writes cannot reach it this run
 };
 
 }  // namespace eng

@@ -134,7 +134,7 @@ TEST(Runner, DamagedPreferencesAreSetAsideAndTheGameStarts) {
     writeText(dir.path() / "data" / "prefs.sqlite", std::string(3000, '?'));
     const GameRun run = runGame(dir.path(), with(base(dir), {"--until", "1.2"}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("could not be read"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("is damaged"), std::string::npos) << run.err;
     int aside = 0;
     for (const auto& e : fs::directory_iterator(dir.path() / "data"))
         if (e.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) == 0 &&

@@ -222,8 +222,8 @@ TEST_F(PromotionTest, AFailedPictureShowsNothingAndTheNextReloadMovesOn) {
 
     promo_->reloadTexture();
     settle();
-    EXPECT_EQ(picturesAsked(), (std::vector<std::string>{"com.quillpond.missing.png",
-                                                         "com.quillpond.bitmap.png"}));
+    EXPECT_EQ(picturesAsked(),
+              (std::vector<std::string>{"com.quillpond.missing.png", "com.quillpond.bitmap.png"}));
     EXPECT_FALSE(promo_->GetTarnAdvertisemetTexture()) << "a bitmap is no PNG, even if it decodes";
 
     promo_->reloadTexture();

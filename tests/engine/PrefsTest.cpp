@@ -291,8 +291,7 @@ TEST(Prefs, AFullDiskKeepsTheFileAndItsValues) {
     EXPECT_EQ(full["saved"], false) << "a write says it did not reach the disk";
     EXPECT_EQ(full["kept"], 30) << "but lasts for the run";
     EXPECT_EQ(full["unchanged"], true) << "the file is never touched";
-    EXPECT_NE(full["message"].get<std::string>().find("No space left on device"),
-              std::string::npos)
+    EXPECT_NE(full["message"].get<std::string>().find("No space left on device"), std::string::npos)
         << full["message"];
     for (const auto& name : full["files"])
         EXPECT_EQ(name.get<std::string>().find("corrupt"), std::string::npos)

@@ -75,8 +75,8 @@ std::unique_ptr<Prefs> Prefs::open(const fs::path& file, std::string* message) {
     const OpenResult result = p->openDb(file, error);
     if (result == OpenResult::Ok) return p;
     p->closeDb();
-    std::string note = result == OpenResult::Damaged ? p->moveAside(file, error)
-                                                     : p->openUnwritable(file, error);
+    std::string note =
+        result == OpenResult::Damaged ? p->moveAside(file, error) : p->openUnwritable(file, error);
     logWarn("{}", note);
     if (message) *message = note;
     return p;
@@ -123,8 +123,8 @@ std::string Prefs::openUnwritable(const fs::path& file, const std::string& error
     // The disk is full, read-only or failing: the file may be perfectly good, so it stays
     // where it is, and whatever can still be read of it is loaded.
     unsaved_ = true;
-    const std::string head = "preferences file " + file.string() + " cannot be written (" +
-                             error + ")";
+    const std::string head =
+        "preferences file " + file.string() + " cannot be written (" + error + ")";
     std::error_code ec;
     if (!fs::exists(file, ec)) return head + "; settings last for this run only";
     std::string readError;
@@ -141,8 +141,8 @@ bool Prefs::loadReadOnly(const fs::path& file, std::string& error) {
     const std::string uri = "file:" + uriPath(file);
     for (const std::string& name : {uri + "?mode=ro", uri + "?mode=ro&immutable=1"}) {
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                                 nullptr);
+        int rc =
+            sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         std::unordered_map<std::string, PrefValue> loaded;
         if (rc == SQLITE_OK) rc = readAll(db, loaded);
         if (rc == SQLITE_OK) {

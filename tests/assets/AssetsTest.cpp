@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -309,6 +311,35 @@ INSTANTIATE_TEST_SUITE_P(
                       SoundCase{"music/track3", 20.0, 120.0}),
     soundName);
 
+std::string readText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The code points of a UTF-8 text, or none when it is not well-formed.
+std::optional<std::vector<Uint32>> codePoints(const std::string& text) {
+    std::vector<Uint32> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int extra = lead < 0x80       ? 0
+                          : lead >> 5 == 6  ? 1
+                          : lead >> 4 == 14 ? 2
+                          : lead >> 3 == 30 ? 3
+                                            : -1;
+        if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size() + (extra == 0 ? 1 : 0))
+            return std::nullopt;
+        Uint32 point = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if (next >> 6 != 2) return std::nullopt;
+            point = point << 6 | (next & 0x3F);
+        }
+        out.push_back(point);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
 class FontAsset : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FontAsset, OpensAndHasTheLettersOfEveryLanguage) {
@@ -316,8 +347,20 @@ TEST_P(FontAsset, OpensAndHasTheLettersOfEveryLanguage) {
     const auto path = kAssets / "fonts" / (GetParam() + ".ttf");
     TTF_Font* font = TTF_OpenFont(path.c_str(), 24);
     ASSERT_NE(font, nullptr) << path << ": " << TTF_GetError();
-    // Samples of French, Polish, Romanian, Turkish, Danish, German and Russian texts.
-    for (const Uint32 letter : {U'é', U'ł', U'ș', U'ğ', U'İ', U'ø', U'ß', U'Ж', U'ы'}) {
+    // Every letter of every text file the game shows: the eleven languages and the countries.
+    std::vector<std::string> files = {"countries.txt"};
+    for (const auto& language : kLanguages) files.push_back("xml/lang_" + language + ".xml");
+    std::set<Uint32> letters;
+    for (const auto& file : files) {
+        const std::string text = readText(kAssets / file);
+        ASSERT_FALSE(text.empty()) << file;
+        const auto points = codePoints(text);
+        ASSERT_TRUE(points) << file << " is not UTF-8";
+        letters.insert(points->begin(), points->end());
+    }
+    EXPECT_GT(letters.size(), 150u) << "the letters of eleven languages";
+    for (const Uint32 letter : letters) {
+        if (letter < 0x20) continue;
         EXPECT_TRUE(TTF_GlyphIsProvided32(font, letter)) << "no glyph U+" << std::hex << letter;
     }
     TTF_CloseFont(font);

@@ -46,7 +46,11 @@ int runInWindow(eng::Engine& engine, const app::LaunchOptions& o, const std::str
             "window", [&](bool on) { w->setTextInput(on, link.ui->textInputRect()); });
     }
     engine.loadSceneNow(first);
-    eng::WindowedLimits limits{o.until, o.screenshot, std::move(script), o.screenshot || o.input};
+    eng::WindowedLimits limits;
+    limits.until = o.until;
+    limits.screenshot = o.screenshot;
+    limits.script = std::move(script);
+    limits.fixedSteps = o.screenshot || o.input;
     return eng::runWindowed(engine, *w, graphics, limits);
 }
 

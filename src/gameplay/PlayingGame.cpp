@@ -129,9 +129,7 @@ void PlayingGame::fixedUpdate() {
                 banner->ShowMessage("You got your best score!");
             playOneShot(1);
         }
-        // A frame may run two steps: its back press counts once.
-        if (e.input().backPressed() && backHandledInFrame_ != e.frameCount()) {
-            backHandledInFrame_ = e.frameCount();
+        if (e.input().backPressed()) {
             const bool wasShowing = pauseDialogShowing();
             if (_CameraController) _CameraController->setCamera();
             if (wasShowing) {

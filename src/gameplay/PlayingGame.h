@@ -62,5 +62,4 @@ class PlayingGame : public eng::Component {
     static bool gameOverDialogShowing();
     float sx(float x) const { return x * static_cast<float>(_ScreenWidth) / 480.0f; }
     float sy(float y) const { return y * static_cast<float>(_ScreenHeight) / 800.0f; }
-    long backHandledInFrame_ = -1;
 };

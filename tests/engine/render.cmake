@@ -6,6 +6,7 @@ target_sources(hoops_tests PRIVATE
   engine/gui_rich_text_test.cpp
   engine/render_gl_test.cpp
   engine/render_window_test.cpp
+  engine/WindowedLoopTest.cpp
   engine/render_text_test.cpp
   engine/render_textures_test.cpp
 )

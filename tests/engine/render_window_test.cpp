@@ -9,6 +9,7 @@
 
 #include "RunGame.h"
 #include "TempDir.h"
+#include "WindowedLoop.h"
 #include "engine/core/Input.h"
 #include "engine/render/WindowInput.h"
 
@@ -17,17 +18,7 @@ using namespace eng;
 namespace {
 
 SDL_Event mouse(Uint32 type, int x, int y) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_MOUSEMOTION) {
-        e.motion.x = x;
-        e.motion.y = y;
-    } else {
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = x;
-        e.button.y = y;
-    }
-    return e;
+    return windowed::mouseEvent(type, x, y);
 }
 
 SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {

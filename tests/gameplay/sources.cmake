@@ -6,4 +6,5 @@ target_sources(hoops_tests PRIVATE
   gameplay/ScenarioTest.cpp
   gameplay/TriggersTest.cpp
   gameplay/WidgetsTest.cpp
+  gameplay/WindowedGameTest.cpp
 )

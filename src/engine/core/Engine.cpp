@@ -281,6 +281,7 @@ void Engine::frame(double elapsed) {
     const int steps = config_.headless ? 1 : stepper_.advance(elapsed);
     for (int s = 0; s < steps; ++s) {
         inFixedStep_ = true;
+        input_.beginFixedStep();
         ++fixedStepCount_;
         // Multiplying (not adding) keeps the clock exact over long runs.
         fixedTime_ = static_cast<double>(fixedStepCount_) * kFixedStep;
@@ -294,6 +295,7 @@ void Engine::frame(double elapsed) {
         for (System* sys : systems_) sys->afterFixedStep();
         inFixedStep_ = false;
     }
+    input_.endFixedSteps();
     frameTime_ = config_.headless ? fixedTime_ : frameTime_ + frameDelta_;
 
     runStarts();

@@ -22,25 +22,50 @@ const char* touchPhaseName(TouchPhase p) {
 }
 
 void Input::injectTouch(int fingerId, TouchPhase phase, glm::vec2 position) {
-    pending_.push_back({fingerId, phase, position});
+    for (View* v : {&frame_, &step_}) v->pending.push_back({fingerId, phase, position});
+}
+
+void Input::injectBack() {
+    for (View* v : {&frame_, &step_}) ++v->pendingBack;
+}
+
+void Input::injectText(const std::string& utf8) {
+    for (View* v : {&frame_, &step_}) v->pendingText += utf8;
+}
+
+void Input::injectBackspace() {
+    for (View* v : {&frame_, &step_}) ++v->pendingBackspaces;
+}
+
+void Input::injectEnter() {
+    for (View* v : {&frame_, &step_}) v->pendingEnter = true;
 }
 
 void Input::beginFrame() {
-    // Fingers lifted last frame are gone; the others hold still unless an event moves them.
-    std::erase_if(touches_, [](const Touch& t) {
+    frame_.sample();
+}
+
+void Input::beginFixedStep() {
+    step_.sample();
+    inStep_ = true;
+}
+
+void Input::View::sample() {
+    // Fingers lifted last time are gone; the others hold still unless an event moves them.
+    std::erase_if(touches, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
     });
-    for (Touch& t : touches_) t.phase = TouchPhase::Stationary;
+    for (Touch& t : touches) t.phase = TouchPhase::Stationary;
 
-    std::vector<int> changed;  // fingers that already got a new phase this frame
+    std::vector<int> changed;  // fingers that already got a new phase this time
     std::deque<Pending> later;
-    for (const Pending& e : pending_) {
+    for (const Pending& e : pending) {
         const bool busy = std::find(changed.begin(), changed.end(), e.fingerId) != changed.end();
-        auto it = std::find_if(touches_.begin(), touches_.end(),
+        auto it = std::find_if(touches.begin(), touches.end(),
                                [&](const Touch& t) { return t.fingerId == e.fingerId; });
         if (busy) {
-            // Consecutive moves coalesce into one; anything else keeps its own frame.
-            if (it != touches_.end() && it->phase == TouchPhase::Moved &&
+            // Consecutive moves coalesce into one; anything else keeps its own turn.
+            if (it != touches.end() && it->phase == TouchPhase::Moved &&
                 e.phase == TouchPhase::Moved &&
                 std::none_of(later.begin(), later.end(),
                              [&](const Pending& p) { return p.fingerId == e.fingerId; })) {
@@ -52,9 +77,9 @@ void Input::beginFrame() {
         }
         if (e.phase == TouchPhase::Began) {
             // A finger that goes down again without having lifted starts over.
-            if (it != touches_.end()) touches_.erase(it);
-            touches_.push_back({e.fingerId, e.position, TouchPhase::Began});
-        } else if (it == touches_.end()) {
+            if (it != touches.end()) touches.erase(it);
+            touches.push_back({e.fingerId, e.position, TouchPhase::Began});
+        } else if (it == touches.end()) {
             continue;  // a move or lift of a finger that never went down: nothing to report
         } else {
             it->phase = e.phase;
@@ -62,14 +87,14 @@ void Input::beginFrame() {
         }
         changed.push_back(e.fingerId);
     }
-    pending_ = std::move(later);
+    pending = std::move(later);
 
-    backPressed_ = pendingBack_ > 0;
-    if (pendingBack_ > 0) --pendingBack_;
-    text_ = std::move(pendingText_);
-    pendingText_.clear();
-    backspaces_ = std::exchange(pendingBackspaces_, 0);
-    enter_ = std::exchange(pendingEnter_, false);
+    backPressed = pendingBack > 0;
+    if (pendingBack > 0) --pendingBack;
+    text = std::move(pendingText);
+    pendingText.clear();
+    backspaces = std::exchange(pendingBackspaces, 0);
+    enter = std::exchange(pendingEnter, false);
 }
 
 }  // namespace eng

@@ -22,27 +22,34 @@ struct Touch {
 
 class Input {
   public:
-    // Touches of the current frame, in the order their fingers went down.
-    const std::vector<Touch>& touches() const { return touches_; }
-    int touchCount() const { return static_cast<int>(touches_.size()); }
-    const Touch& touch(int i) const { return touches_.at(static_cast<std::size_t>(i)); }
+    // Touches of the current frame (of the current fixed step, inside one), in the order their
+    // fingers went down.
+    const std::vector<Touch>& touches() const { return view().touches; }
+    int touchCount() const { return static_cast<int>(view().touches.size()); }
+    const Touch& touch(int i) const { return view().touches.at(static_cast<std::size_t>(i)); }
 
-    bool backPressed() const { return backPressed_; }
+    bool backPressed() const { return view().backPressed; }
     // Text typed this frame (UTF-8) and the number of backspaces, for input fields.
-    const std::string& textTyped() const { return text_; }
-    int backspaces() const { return backspaces_; }
-    bool enterPressed() const { return enter_; }
+    const std::string& textTyped() const { return view().text; }
+    int backspaces() const { return view().backspaces; }
+    bool enterPressed() const { return view().enter; }
 
     void injectTouch(int fingerId, TouchPhase phase, glm::vec2 position);
-    void injectBack() { ++pendingBack_; }
-    void injectText(const std::string& utf8) { pendingText_ += utf8; }
-    void injectBackspace() { ++pendingBackspaces_; }
-    void injectEnter() { pendingEnter_ = true; }
+    void injectBack();
+    void injectText(const std::string& utf8);
+    void injectBackspace();
+    void injectEnter();
 
     // Turns the events queued since the last frame into this frame's state. A finger gets at
     // most one new phase per frame; a later event of the same finger (a tap that began and
     // ended between two frames) waits for the next frame, so no phase is ever lost.
     void beginFrame();
+    // Fixed steps read the same events through a view of their own, sampled at each step by
+    // the same rule: the events of a frame that runs no step wait for the next step, and a
+    // frame that runs several steps hands each event to one step only. Reads answer that view
+    // until endFixedSteps().
+    void beginFixedStep();
+    void endFixedSteps() { inStep_ = false; }
 
   private:
     struct Pending {
@@ -50,13 +57,20 @@ class Input {
         TouchPhase phase;
         glm::vec2 position;
     };
-    std::vector<Touch> touches_;
-    std::deque<Pending> pending_;
-    int pendingBack_ = 0;
-    bool backPressed_ = false;
-    std::string pendingText_, text_;
-    int pendingBackspaces_ = 0, backspaces_ = 0;
-    bool pendingEnter_ = false, enter_ = false;
+    // One sampling of the event stream: what is queued for it and what it shows now.
+    struct View {
+        std::vector<Touch> touches;
+        std::deque<Pending> pending;
+        int pendingBack = 0;
+        bool backPressed = false;
+        std::string pendingText, text;
+        int pendingBackspaces = 0, backspaces = 0;
+        bool pendingEnter = false, enter = false;
+        void sample();
+    };
+    const View& view() const { return inStep_ ? step_ : frame_; }
+    View frame_, step_;
+    bool inStep_ = false;
 };
 
 }  // namespace eng

@@ -48,6 +48,10 @@ int runWindowed(Engine& engine, Window& window, Graphics& graphics, const Window
         window.swap();
         if (done) break;
 
+        if (limits.clock) {
+            elapsed = limits.clock();
+            continue;
+        }
         Uint64 now = SDL_GetPerformanceCounter();
         if (!window.vsync()) {
             const double spent = static_cast<double>(now - last) * tick;

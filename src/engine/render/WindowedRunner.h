@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "engine/core/InputScript.h"
@@ -24,6 +25,11 @@ struct WindowedLimits {
     // One fixed step a frame whatever the wall clock says, so a scripted run or a screenshot
     // shows exactly what the same headless run computes.
     bool fixedSteps = false;
+    // The wall clock, called once after each frame: the seconds that frame took. None: the
+    // performance counter, with frames paced to 60 a second when the window has no vsync.
+    // Tests drive the loop with frame times of their own (and push the window events that
+    // arrive meanwhile).
+    std::function<double()> clock;
 };
 
 // Answers an exit code (see HeadlessRunner.h). Writes the final state to the trace.

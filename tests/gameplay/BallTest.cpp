@@ -38,9 +38,10 @@ struct Ball : GameFixture {
             in.injectTouch(0, eng::TouchPhase::Ended, to);
             steps(1);
         } else {
-            // Lifted between two steps: the ball only sees the touch gone.
-            in.injectTouch(0, eng::TouchPhase::Ended, to);
-            in.beginFrame();
+            // No end is ever seen (the window lost focus and cancelled the touch): the ball
+            // only sees the touch gone a step later.
+            in.injectTouch(0, eng::TouchPhase::Cancelled, to);
+            steps(1);
         }
         steps(1);
     }

@@ -33,20 +33,82 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-// What a link may hold: the characters of an address but the ones a shell or a browser's
-// command line would read as more than text ($ ; ' ( ) * ! and everything outside ASCII).
+bool hexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The characters of an address (RFC 3986): unreserved, reserved and '%'. Anything else in
+// ASCII (space, control characters, " < > \ ^ ` { | }) makes it no address at all.
 bool addressCharacter(char c) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    constexpr std::string_view kAllowed = "-._~:/?#[]@&+,=%";
+    constexpr std::string_view kAllowed = "-._~:/?#[]@!$&'()*+,;=%";
     return kAllowed.find(c) != std::string_view::npos;
 }
 
-bool openableAddress(std::string_view url) {
-    if (!std::all_of(url.begin(), url.end(), addressCharacter)) return false;
+// The address with every byte outside ASCII percent-encoded (a browser decodes a UTF-8 host
+// or path from that), or none when it is not well formed: a character outside the set
+// above, a '%' without two hex digits, a second '#', brackets outside an IP-literal host.
+std::optional<std::string> wellFormed(std::string_view url, std::size_t hostStart, bool needsHost) {
+    std::string out;
+    bool fragment = false;
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const char c = url[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            out += '%';
+            out += kHex[static_cast<unsigned char>(c) >> 4];
+            out += kHex[static_cast<unsigned char>(c) & 15];
+            continue;
+        }
+        if (!addressCharacter(c)) return std::nullopt;
+        if (c == '%' && (i + 2 >= url.size() || !hexDigit(url[i + 1]) || !hexDigit(url[i + 2])))
+            return std::nullopt;
+        if (c == '#') {
+            if (fragment) return std::nullopt;
+            fragment = true;
+        }
+        out += c;
+    }
+    if (!needsHost) return out;
+    // The authority: [userinfo@]host[:port], host a name or a bracketed IP literal.
+    const std::string_view rest = url.substr(hostStart);
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    const auto at = authority.rfind('@');
+    std::string_view host = at == std::string_view::npos ? authority : authority.substr(at + 1);
+    if (at != std::string_view::npos &&
+        authority.substr(0, at).find_first_of("[]") != std::string_view::npos)
+        return std::nullopt;
+    std::string_view port;
+    if (!host.empty() && host.front() == '[') {
+        const auto close = host.find(']');
+        if (close == std::string_view::npos || close == 1) return std::nullopt;
+        port = host.substr(close + 1);
+        if (!port.empty() && port.front() != ':') return std::nullopt;
+        host = host.substr(0, close + 1);
+    } else {
+        const auto colon = host.find(':');
+        if (colon != std::string_view::npos) {
+            port = host.substr(colon);
+            host = host.substr(0, colon);
+        }
+        if (host.find_first_of("[]") != std::string_view::npos) return std::nullopt;
+    }
+    if (host.empty()) return std::nullopt;
+    if (!port.empty() &&
+        !std::all_of(port.begin() + 1, port.end(), [](char d) { return d >= '0' && d <= '9'; }))
+        return std::nullopt;
+    // Brackets belong to the host alone.
+    if (url.substr(hostStart + authority.size()).find_first_of("[]") != std::string_view::npos)
+        return std::nullopt;
+    return out;
+}
+
+// An http, https or mailto address, made ready for the browser; none for any other.
+std::optional<std::string> openableAddress(std::string_view url) {
     for (std::string_view scheme : {"http://", "https://"})
-        if (startsWithNoCase(url, scheme))
-            return url.size() > scheme.size() && url[scheme.size()] != '/';
-    return startsWithNoCase(url, "mailto:") && url.size() > 7;
+        if (startsWithNoCase(url, scheme)) return wellFormed(url, scheme.size(), true);
+    if (startsWithNoCase(url, "mailto:") && url.size() > 7) return wellFormed(url, 7, false);
+    return std::nullopt;
 }
 
 // $XDG_DATA_HOME, then $XDG_DATA_DIRS, each with its default; relative entries are ignored
@@ -125,16 +187,16 @@ std::optional<std::string> DesktopBackend::browserAddress(std::string_view targe
     std::string url = isApplicationId(target) ? std::string(storeAppUrl) + std::string(target)
                                               : std::string(target);
     // The store address comes from the settings, so it passes the same check.
-    if (!openableAddress(url)) return std::nullopt;
-    return url;
+    return openableAddress(url);
 }
 
 void DesktopBackend::OpenUrl(const std::string& target) {
     const auto url = browserAddress(target, engine_.settings().getString("store_app_url"));
     if (!url) {
+        // Quoted and escaped: a refused target may hold a line break or a terminal's escapes.
         eng::logWarn(
-            "not opening '{}': only http, https and mailto addresses and application "
-            "ids are opened",
+            "not opening {:?}: only well-formed http, https and mailto addresses and "
+            "application ids are opened",
             target);
         return;
     }

@@ -40,9 +40,11 @@ class DesktopBackend : public PlatformBackend, public eng::System {
     void ShowMsg(const std::string& text) override;
     void showProgressBarDialog(const std::string& text) override;
     void cancelProgressBar() override;
-    // Refused, with a log line: anything but an http, https or mailto address or a bare
-    // application id, and any address with a character outside letters, digits and
-    // -._~:/?#[]@&+,=% (other characters must come percent-encoded).
+    // Opens a well-formed http, https or mailto address, or a bare application id on the
+    // store's page, as one argument of xdg-open (no shell reads it). Bytes outside ASCII are
+    // percent-encoded first. Refused, with a log line: any other scheme, and any address with
+    // an ASCII character outside letters, digits and -._~:/?#[]@!$&'()*+,;=% (RFC 3986), a
+    // '%' without two hex digits, a second '#', an empty host or a port that is no number.
     void OpenUrl(const std::string& target) override;
     std::string getApplicationVersion() override;
     void sendEmail(const std::optional<std::string>& address) override;

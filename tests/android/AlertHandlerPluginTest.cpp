@@ -77,6 +77,18 @@ TEST_F(BridgeTest, OpensOnlyWebAndMailAddressesAndAppIdsAsOneArgument) {
         {"http://example.com/list?a=1tarnandb=2tarnandc=3", "http://example.com/list?a=1&b=2&c=3"},
         {"HTTPS://Example.com/Path#top", "HTTPS://Example.com/Path#top"},
         {"mailto:support@hoops.example.com", "mailto:support@hoops.example.com"},
+        {"mailto:a@example.com?subject=Hi%20there&body=1",
+         "mailto:a@example.com?subject=Hi%20there&body=1"},
+        // Every character RFC 3986 allows, as it is, none of them read by a shell.
+        {"https://social.example.com/#!/hoopsgame", "https://social.example.com/#!/hoopsgame"},
+        {"https://en.example.org/wiki/Hoop_(sport)", "https://en.example.org/wiki/Hoop_(sport)"},
+        {"https://example.com/it's?q=a+b;c=d*e$f", "https://example.com/it's?q=a+b;c=d*e$f"},
+        {"https://example.com/$(reboot)", "https://example.com/$(reboot)"},
+        {"https://user:pw@[::1]:8080/a~b?x=%2F", "https://user:pw@[::1]:8080/a~b?x=%2F"},
+        {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/"},
+        // Bytes outside ASCII go percent-encoded.
+        {"https://ex\xc3\xa4mple.com/caf\xc3\xa9", "https://ex%C3%A4mple.com/caf%C3%A9"},
+        {"mailto:j\xc3\xb6rg@example.com", "mailto:j%C3%B6rg@example.com"},
         {"com.quillpond.skyhop", store + "com.quillpond.skyhop"},
         {"com.hoops.basketball", store + "com.hoops.basketball"},
         // An id never reaches xdg-open as an option of its own.
@@ -92,19 +104,39 @@ TEST_F(BridgeTest, OpensOnlyWebAndMailAddressesAndAppIdsAsOneArgument) {
     EXPECT_EQ(bridge.mClickUrl, "com.quillpond.skyhop&x");
 
     const std::vector<std::string> refused = {
+        // Other schemes, however they are spelt.
         "javascript:alert(1)",
+        "JavaScript:https://example.com/",
         "file:///etc/passwd",
         "ftp://example.com/file",
-        "https://example.com/$(reboot)",
+        "data:text/html,<b>hi</b>",
+        "xdg-open:https://example.com/",
+        " https://example.com/",
+        "//example.com/",
+        // Characters no address holds.
         "https://example.com/a;rm -rf ~",
         "https://example.com/`id`",
         "https://example.com/a|b",
         "https://example.com/a b",
-        "https://example.com/'quoted'",
+        "https://example.com/\"q\"",
+        "https://example.com/<script>",
+        "https://example.com/a\\b",
+        "https://example.com/{x}^",
         "https://example.com/\nsecond",
-        "https://ex\xc3\xa4mple.com/",
+        "https://example.com/\tx",
+        std::string("https://example.com/\0x", 22),
+        // Malformed.
+        "https://example.com/100%",
+        "https://example.com/%zz",
+        "https://example.com/#a#b",
+        "https://example.com:80a/",
+        "https://[::1/",
+        "https://exa[mple.com/",
+        "https://example.com/[x]",
         "https://",
         "https:///no-host",
+        "https://user@/",
+        "https://:8080/",
         "mailto:",
         "com.quillpond/../skyhop",
         "",
@@ -114,7 +146,7 @@ TEST_F(BridgeTest, OpensOnlyWebAndMailAddressesAndAppIdsAsOneArgument) {
     EXPECT_TRUE(launched_->empty()) << "refused targets never reach a program";
 
     // A store address from the settings passes the same check.
-    ASSERT_TRUE(settings().set("store_app_url", std::string("https://store.example.com/$(id)=")));
+    ASSERT_TRUE(settings().set("store_app_url", std::string("https://store.example.com/a b?id=")));
     launched_->clear();
     bridge.OpenUrl("com.quillpond.skyhop");
     EXPECT_TRUE(launched_->empty());

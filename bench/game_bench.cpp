@@ -8,6 +8,7 @@
 
 #include "BareBullet.h"
 #include "engine/core/Engine.h"
+#include "engine/core/LaunchValues.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BulletShape.h"
 #include "engine/physics/Collider.h"
@@ -51,7 +52,7 @@ struct HeadlessGame {
 
     HeadlessGame() {
         eng::setLogQuiet(true);
-        GameModel::resetToLaunchValues();
+        eng::LaunchValues::resetAll();
         eng::EngineConfig config;
         config.assetsRoot = HOOPS_ASSETS_DIR;
         engine = std::make_unique<eng::Engine>(config);

@@ -11,6 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/LaunchValues.h"
 
 namespace eng {
 class Engine;
@@ -54,6 +55,9 @@ class RequestTarnAdsFull : public eng::Component {
     void ExitFromUpdate();
     long exitFrame_ = -1;
 };
+
+inline const eng::LaunchValues kRequestTarnAdsFullLaunchValues{
+    "RequestTarnAdsFull", &RequestTarnAdsFull::resetToLaunchValues};
 
 // The persistent "TarnAdsHandler" object with its component, for the launch scene.
 eng::GameObject& makeTarnAdsHandler(eng::Engine& engine);

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/LaunchValues.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -33,6 +34,7 @@ class BallMovement : public eng::Component {
     static inline bool _isNewGameClick = false;
     static inline eng::TexturePtr _BallTexture;
     static inline int updatecounter = 0;
+    static void resetToLaunchValues();
 
     void awake() override;
     void fixedUpdate() override;
@@ -53,3 +55,6 @@ class BallMovement : public eng::Component {
     float screenW() const;
     float screenH() const;
 };
+
+inline const eng::LaunchValues kBallMovementLaunchValues{"BallMovement",
+                                                         &BallMovement::resetToLaunchValues};

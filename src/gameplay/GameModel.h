@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/core/LaunchValues.h"
+
 class GameModel {
   public:
     enum GameState {
@@ -59,3 +61,5 @@ class GameModel {
 
     GameModel() = delete;
 };
+
+inline const eng::LaunchValues kGameModelLaunchValues{"GameModel", &GameModel::resetToLaunchValues};

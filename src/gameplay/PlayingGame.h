@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/LaunchValues.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Painter2D.h"
 #include "engine/render/Texture.h"
@@ -40,6 +41,11 @@ class PlayingGame : public eng::Component {
     static inline eng::Ref<eng::GameObject> mGamePausedDialog;
     static inline eng::Ref<eng::GameObject> mHelp;
     static inline bool isShowingPopup = false;
+    static void resetToLaunchValues() {
+        mGamePausedDialog = nullptr;
+        mHelp = nullptr;
+        isShowingPopup = false;
+    }
 
     void awake() override;
     void fixedUpdate() override;
@@ -63,3 +69,6 @@ class PlayingGame : public eng::Component {
     float sx(float x) const { return x * static_cast<float>(_ScreenWidth) / 480.0f; }
     float sy(float y) const { return y * static_cast<float>(_ScreenHeight) / 800.0f; }
 };
+
+inline const eng::LaunchValues kPlayingGameLaunchValues{"PlayingGame",
+                                                        &PlayingGame::resetToLaunchValues};

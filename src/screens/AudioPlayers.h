@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/LaunchValues.h"
 #include "engine/core/Ref.h"
 
 namespace eng {
@@ -25,6 +26,7 @@ class BackgroundMusicHandler : public eng::Component {
     int mLastPlayedMusicIndex = -1;
     // The sound switch of the whole game; each launch starts silent until the player answers.
     static inline bool mIsSoundEnabled = false;
+    static void resetToLaunchValues() { mIsSoundEnabled = false; }
 
     void awake() override;
     // Starts the stored track ("MusicIndex", default 2) if nothing plays; `aIndex` is not used.
@@ -44,9 +46,15 @@ class OneShotAudioPlayer : public eng::Component {
     static inline eng::Ref<OneShotAudioPlayer> mObject;
 
     static OneShotAudioPlayer* getInstance() { return mObject.get(); }
+    static void resetToLaunchValues() { mObject = nullptr; }
     void awake() override;
     void PlayOneShot(int aIndexOfClip);
 };
+
+inline const eng::LaunchValues kBackgroundMusicLaunchValues{
+    "BackgroundMusicHandler", &BackgroundMusicHandler::resetToLaunchValues};
+inline const eng::LaunchValues kOneShotLaunchValues{"OneShotAudioPlayer",
+                                                    &OneShotAudioPlayer::resetToLaunchValues};
 
 class AudioPlayer : public eng::Component {
   public:

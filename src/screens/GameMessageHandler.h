@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/LaunchValues.h"
 #include "engine/core/Ref.h"
 
 using MessageAnimationCompleted = eng::Sink<>;
@@ -27,6 +28,10 @@ class MessageBanner : public eng::Component {
     static Self* GetInstance() { return mPanel ? mPanel->getComponentInChildren<Self>() : nullptr; }
     static bool IsVisible() { return mPanel && mPanel->activeInHierarchy(); }
     static void ResetEvent() { animationCompleted_.removeAll(); }
+    static void resetToLaunchValues() {
+        mPanel = nullptr;
+        ResetEvent();
+    }
 
     void awake() override;
     // Shows the banner with the text, its animation from the start.
@@ -38,6 +43,11 @@ class MessageBanner : public eng::Component {
 
 class GameMessageHandler : public MessageBanner<GameMessageHandler> {};
 class GameMessageHandler1 : public MessageBanner<GameMessageHandler1> {};
+
+inline const eng::LaunchValues kGameMessageLaunchValues{"GameMessageHandler",
+                                                        &GameMessageHandler::resetToLaunchValues};
+inline const eng::LaunchValues kGameMessage1LaunchValues{"GameMessageHandler1",
+                                                         &GameMessageHandler1::resetToLaunchValues};
 
 namespace eng {
 class Engine;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/LaunchValues.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Texture.h"
 
@@ -18,6 +19,11 @@ class SplashScene : public eng::Component {
     eng::TexturePtr _TextureBg;  // the splash art belongs to the scene; nothing is drawn here
 
     static void ShowLevelScene();
+    static void resetToLaunchValues() {
+        mLevelSceneGO = nullptr;
+        mTimeSelectionDlg1 = nullptr;
+        mMusicSelectionDlg1 = nullptr;
+    }
 
     float ScaleX(float x) const { return x * static_cast<float>(_ScreenWidth) / 480.0f; }
     float ScaleY(float y) const { return y * static_cast<float>(_ScreenHeight) / 800.0f; }
@@ -27,3 +33,6 @@ class SplashScene : public eng::Component {
 
     static constexpr double kSplashSeconds = 3.0;
 };
+
+inline const eng::LaunchValues kSplashSceneLaunchValues{"SplashScene",
+                                                        &SplashScene::resetToLaunchValues};

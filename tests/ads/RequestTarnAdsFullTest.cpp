@@ -6,17 +6,18 @@
 
 #include "ads/RequestTarnAdsFull.h"
 #include "engine/core/Engine.h"
+#include "engine/core/LaunchValues.h"
 
 namespace {
 
 struct AdsTest : ::testing::Test {
     AdsTest() {
-        RequestTarnAdsFull::resetToLaunchValues();
+        eng::LaunchValues::resetAll();
         engine.registerScene("A", [](eng::Engine& e) { makeTarnAdsHandler(e); });
         engine.registerScene("B", [](eng::Engine&) {});
         engine.loadSceneNow("A");
     }
-    ~AdsTest() override { RequestTarnAdsFull::resetToLaunchValues(); }
+    ~AdsTest() override { eng::LaunchValues::resetAll(); }
     void frame() { engine.frame(eng::kFixedStep); }
 
     eng::Engine engine{eng::EngineConfig{}};

@@ -22,12 +22,6 @@ struct InGame : GameFixture {
         game = engine->findComponent<PlayingGame>();
         ASSERT_NE(game, nullptr);
     }
-    ~InGame() override {
-        PlayingGame::mGamePausedDialog = nullptr;
-        PlayingGame::mHelp = nullptr;
-        GameMessageHandler::mPanel = nullptr;
-        GameMessageHandler1::mPanel = nullptr;
-    }
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/LaunchValues.h"
 #include "gameplay/CameraControllers.h"
 #include "gameplay/CourtMovers.h"
 #include "gameplay/GameModel.h"
@@ -10,8 +11,8 @@ namespace {
 
 struct Court : ::testing::Test {
     eng::Engine engine;
-    Court() { GameModel::resetToLaunchValues(); }
-    ~Court() override { GameModel::resetToLaunchValues(); }
+    Court() { eng::LaunchValues::resetAll(); }
+    ~Court() override { eng::LaunchValues::resetAll(); }
     void steps(int n) {
         for (int i = 0; i < n; ++i) engine.frame(eng::kFixedStep);
     }

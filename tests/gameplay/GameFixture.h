@@ -12,6 +12,7 @@
 
 #include "../engine/TempDir.h"
 #include "engine/core/Engine.h"
+#include "engine/core/LaunchValues.h"
 #include "engine/render/Graphics.h"
 #include "gameplay/GameModel.h"
 #include "scenes/Runtime.h"
@@ -23,7 +24,7 @@ struct GameFixture : ::testing::Test {
     std::unique_ptr<scenes::GameServices> services;
 
     explicit GameFixture(int width = 480, int height = 800) {
-        GameModel::resetToLaunchValues();
+        eng::LaunchValues::resetAll();
         eng::EngineConfig config;
         config.screenWidth = width;
         config.screenHeight = height;
@@ -38,7 +39,7 @@ struct GameFixture : ::testing::Test {
         services.reset();
         graphics.reset();
         engine.reset();
-        GameModel::resetToLaunchValues();
+        eng::LaunchValues::resetAll();
     }
 
     void steps(int n) {

@@ -2,14 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/LaunchValues.h"
 #include "gameplay/GameModel.h"
 
 namespace {
 
 struct GameModelFixture : ::testing::Test {
     eng::Engine engine;
-    GameModelFixture() { GameModel::resetToLaunchValues(); }
-    ~GameModelFixture() override { GameModel::resetToLaunchValues(); }
+    GameModelFixture() { eng::LaunchValues::resetAll(); }
+    ~GameModelFixture() override { eng::LaunchValues::resetAll(); }
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "../engine/TempDir.h"
 #include "engine/core/Engine.h"
 #include "engine/core/HeadlessRunner.h"
+#include "engine/core/LaunchValues.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/MeshRenderer.h"
 #include "gameplay/BallMovement.h"
@@ -39,13 +40,7 @@ struct ScreensFixture : ::testing::Test {
     }
 
     // What a fresh process starts with.
-    static void resetProcessState() {
-        GameModel::resetToLaunchValues();
-        BallMovement::_BallTexture = nullptr;
-        BackgroundMusicHandler::mIsSoundEnabled = false;
-        MainMenu::mIsShowLevelScreen = false;
-        MainMenu::mIsUserComingAfterPlayingGame = false;
-    }
+    static void resetProcessState() { eng::LaunchValues::resetAll(); }
 
     // Starts the game on `scene` with the preferences of every earlier launch of this test.
     void launch(const std::string& scene = "MainMenu", int width = 480, int height = 800) {

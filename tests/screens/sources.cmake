@@ -1,5 +1,6 @@
 target_sources(hoops_tests PRIVATE
   screens/LaunchScenarioTest.cpp
+  screens/LaunchValuesTest.cpp
   screens/PauseActionsTest.cpp
   screens/SelectionTest.cpp
   screens/SplashTest.cpp

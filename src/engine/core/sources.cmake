@@ -7,6 +7,7 @@ target_sources(hoops_engine PRIVATE
   core/Http.cpp
   core/Input.cpp
   core/InputScript.cpp
+  core/LaunchValues.cpp
   core/Log.cpp
   core/Prefs.cpp
   core/Resources.cpp

@@ -1,0 +1,59 @@
+// One call puts every static of the game back to what a fresh process has.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ads/RequestTarnAdsFull.h"
+#include "engine/core/Engine.h"
+#include "engine/core/LaunchValues.h"
+#include "gameplay/BallMovement.h"
+#include "gameplay/GameModel.h"
+#include "gameplay/PlayingGame.h"
+#include "screens/AudioPlayers.h"
+#include "screens/GameMessageHandler.h"
+#include "screens/MainMenu.h"
+#include "screens/SplashScene.h"
+
+TEST(LaunchValues, OneResetCoversEveryHolder) {
+    eng::Engine engine;
+    eng::GameObject& panel = engine.createObject("Panel");
+    GameModel::_TotalScore = 70;
+    GameModel::_GameState = GameModel::GameStateGameOver;
+    BallMovement::_isNewGameClick = true;
+    BallMovement::updatecounter = 5;
+    BackgroundMusicHandler::mIsSoundEnabled = true;
+    MainMenu::mIsShowLevelScreen = true;
+    MainMenu::mIsUserComingAfterPlayingGame = true;
+    SplashScene::mLevelSceneGO = &panel;
+    PlayingGame::mGamePausedDialog = &panel;
+    PlayingGame::isShowingPopup = true;
+    GameMessageHandler::mPanel = &panel;
+    GameMessageHandler1::mPanel = &panel;
+    GameMessageHandler::_EventMsgAnimCompleted.add("controller", [] {});
+    RequestTarnAdsFull::_mClosedAd.add("controller", [] {});
+    RequestTarnAdsFull::mIsSendCallback = true;
+
+    eng::LaunchValues::resetAll();
+
+    EXPECT_EQ(GameModel::_TotalScore, 0);
+    EXPECT_EQ(GameModel::_GameState, GameModel::GameStatePlaying);
+    EXPECT_FALSE(BallMovement::_isNewGameClick);
+    EXPECT_EQ(BallMovement::updatecounter, 0);
+    EXPECT_FALSE(BackgroundMusicHandler::mIsSoundEnabled);
+    EXPECT_FALSE(MainMenu::mIsShowLevelScreen);
+    EXPECT_FALSE(MainMenu::mIsUserComingAfterPlayingGame);
+    EXPECT_FALSE(SplashScene::mLevelSceneGO.isSet());
+    EXPECT_FALSE(PlayingGame::mGamePausedDialog.isSet());
+    EXPECT_FALSE(PlayingGame::isShowingPopup);
+    EXPECT_FALSE(GameMessageHandler::mPanel.isSet());
+    EXPECT_FALSE(GameMessageHandler1::mPanel.isSet());
+    EXPECT_TRUE(GameMessageHandler::_EventMsgAnimCompleted.empty());
+    EXPECT_TRUE(RequestTarnAdsFull::_mClosedAd.empty());
+    EXPECT_FALSE(RequestTarnAdsFull::mIsSendCallback);
+
+    // Each holder once, however many translation units include its header.
+    auto holders = eng::LaunchValues::holders();
+    std::sort(holders.begin(), holders.end());
+    EXPECT_EQ(std::adjacent_find(holders.begin(), holders.end()), holders.end());
+    EXPECT_TRUE(std::binary_search(holders.begin(), holders.end(), "GameModel"));
+}

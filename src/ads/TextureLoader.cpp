@@ -1,6 +1,5 @@
 #include "ads/TextureLoader.h"
 
-#include <cstring>
 #include <exception>
 
 #include "android/AlertHandlerPlugin.h"
@@ -10,17 +9,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Http.h"
 #include "engine/core/Log.h"
+#include "engine/render/DownloadedPicture.h"
 #include "leaderboard/TarnUrl.h"
-
-namespace {
-
-bool isPng(const std::string& bytes) {
-    static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
-    return bytes.size() >= sizeof kSignature &&
-           std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0;
-}
-
-}  // namespace
 
 void TextureLoader::awake() {
     if (platform::beginsNewRun<TextureLoader>()) {
@@ -43,11 +33,21 @@ void TextureLoader::XmlParsingComplete(const std::vector<std::string>& /*aTags*/
     try {
         std::vector<std::string> list;
         AlertHandlerPlugin& bridge = AlertHandlerPlugin::GetInstance();
+        std::size_t ids = 0, notIds = 0;
         for (const std::string& id : aValues) {
+            if (ids == MAX_PROMOTED_APPS) {
+                eng::logWarn("house promotion: only the first {} application ids are read",
+                             MAX_PROMOTED_APPS);
+                break;
+            }
             if (!platform::isApplicationId(id)) {
-                eng::logWarn("house promotion: '{}' is not an application id; left out", id);
+                // One line for the first few: a document of junk must not flood the log.
+                if (++notIds <= 3)
+                    eng::logWarn("house promotion: '{}' is not an application id; left out",
+                                 id.substr(0, 80));
                 continue;
             }
+            ++ids;
             if (!bridge.IsPackageInstalled(id)) list.push_back(id);
         }
         mClickUrl = std::move(list);
@@ -79,17 +79,17 @@ void TextureLoader::loadTexture() {
 }
 
 eng::Routine TextureLoader::download(std::string url) {
-    auto request = eng::Engine::instance().http().get(url, {}, handle());
+    auto request = eng::Engine::instance().http().get(url, {}, handle(), eng::answer_cap::kPicture);
     co_await eng::WaitDownload{request};
     eng::TexturePtr texture;
     if (!request->ok()) {
         eng::logWarn("house promotion: {} not loaded: {}", url, request->error());
-    } else if (!isPng(request->body())) {
-        eng::logWarn("house promotion: {} is not a PNG picture", url);
     } else {
-        const std::string& body = request->body();
-        texture = eng::Texture::decode(reinterpret_cast<const std::uint8_t*>(body.data()),
-                                       body.size(), url, MAX_PICTURE_PIXELS);
+        // A card is 400 x 344; a picture of more than a million pixels is refused unread.
+        auto picture =
+            eng::decodePictureInBackground(eng::Engine::instance().worker(), request->body(), url);
+        co_await eng::WaitPicture{picture};
+        texture = picture->texture();
     }
     pictureArrived(std::move(texture));
 }

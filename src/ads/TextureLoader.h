@@ -33,8 +33,9 @@ class TextureLoader : public eng::Component {
     // The folder of the promotion list and pictures on the content server.
     static inline const std::string ADS_IMAGE_BASE_URL =
         "/quillpond_app_content_v4/promotion/appsdialog/LargeAdsPromo/";
-    // A card is 400 x 344; a picture of more than a million pixels is refused unread.
-    static constexpr std::int64_t MAX_PICTURE_PIXELS = 1024 * 1024;
+    // The promotion list reads the first 32 application ids of the document and no more: each
+    // costs a look for its installed app, and the maker promotes a handful of apps.
+    static constexpr std::size_t MAX_PROMOTED_APPS = 32;
     // Pictures this wide or narrower stay unannounced: they are no card.
     static constexpr int MIN_ANNOUNCED_WIDTH = 30;
 

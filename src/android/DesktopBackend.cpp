@@ -232,7 +232,7 @@ bool DesktopBackend::isPackageInstalled(const std::string& id) {
 
 void DesktopBackend::FetchXmlAndParse(const std::string& url,
                                       std::shared_ptr<IXmlParsingCompleted> callback) {
-    auto request = engine_.http().get(url, {}, handle_);
+    auto request = engine_.http().get(url, {}, handle_, eng::answer_cap::kXmlDocument);
     engine_.routines().start(handle_, parse(std::move(request), {}, std::move(callback)));
 }
 

@@ -1,6 +1,7 @@
 // Reading the score server's plain-text answers, and the display texts of the leaderboard.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,10 +19,17 @@ struct SubmitAnswer {
     int rank = 0;  // 1 first in the world, 2 to 10 its place, 0 outside the ten
 };
 
-// "<br/>" becomes '#', then the text is split at every '#'. An empty list gives one empty field.
-std::vector<std::string> splitTopTenFields(const std::string& text);
+inline constexpr std::size_t kTopTenRecords = 10;
+
+// Ten records of three fields, and the field after the last, which shows "<br/>" closed it.
+inline constexpr std::size_t kTopTenFields = 3 * kTopTenRecords + 1;
+
+// "<br/>" becomes '#', then the text is split at every '#', up to `maxFields` fields: the text
+// after them is not looked at. An empty list gives one empty field.
+std::vector<std::string> splitTopTenFields(const std::string& text,
+                                           std::size_t maxFields = kTopTenFields);
 // The records of a top-ten answer: record k is fields 3k-3 .. 3k-1. A record whose fields are
-// not all there is not read, and at most ten are.
+// not all there is not read, and at most ten are: the reading stops after kTopTenFields.
 std::vector<TopTenRecord> readTopTen(const std::string& text);
 // The answer to a submission: the last five characters dropped, four '#' fields, a decimal
 // rank. None for anything else.

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/DownloadedPicture.h"
 
 void LoadTextFromServer::StartTextLoading(const std::string& aUrl, eng::Component* aOwner) {
     owner = aOwner;
@@ -9,7 +10,7 @@ void LoadTextFromServer::StartTextLoading(const std::string& aUrl, eng::Componen
         eng::logError("text download of {} has no owner to wait on; not started", aUrl);
         return;
     }
-    auto request = eng::Engine::instance().http().get(aUrl, {}, aOwner->handle());
+    auto request = eng::Engine::instance().http().get(aUrl, {}, aOwner->handle(), mMaxAnswerBytes);
     aOwner->startRoutine(WaitForRequest(shared_from_this(), std::move(request)));
 }
 
@@ -39,7 +40,7 @@ void LoadImageFromServer::LoadImage(const std::string& aUrl, eng::Component* aOw
     owner = aOwner;
     eng::Engine* engine = eng::Engine::tryInstance();
     if (!aOwner || !engine) return;  // nothing to wait on: no callback, as a failed start
-    auto request = engine->http().get(aUrl, {}, aOwner->handle());
+    auto request = engine->http().get(aUrl, {}, aOwner->handle(), eng::answer_cap::kPicture);
     aOwner->startRoutine(DownloadStaticTexture(shared_from_this(), std::move(request)));
 }
 
@@ -48,9 +49,10 @@ eng::Routine LoadImageFromServer::DownloadStaticTexture(std::shared_ptr<LoadImag
     co_await eng::WaitDownload{request};
     eng::TexturePtr texture;
     if (request->ok()) {
-        const std::string& body = request->body();
-        texture = eng::Texture::decode(reinterpret_cast<const std::uint8_t*>(body.data()),
-                                       body.size(), request->url());
+        auto picture = eng::decodePictureInBackground(eng::Engine::instance().worker(),
+                                                      request->body(), request->url());
+        co_await eng::WaitPicture{picture};
+        texture = picture->texture();
     }
     self->texture_.raise(eng::Raise::ThenClear, texture);
 }

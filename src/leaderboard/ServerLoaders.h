@@ -9,12 +9,9 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/Event.h"
+#include "engine/core/Http.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Texture.h"
-
-namespace eng {
-class HttpRequest;
-}
 
 using TextureLoaderDelegate = eng::Sink<std::string>;
 using ImageLoaderDelegate = eng::Sink<eng::TexturePtr>;
@@ -29,6 +26,9 @@ class LoadTextFromServer : public std::enable_shared_from_this<LoadTextFromServe
     TextureLoaderDelegate _mTextLoaderEvent2{text2_};
     eng::Ref<eng::Component> owner;
     bool mGetFailureCallback = true;
+    // The largest answer taken: a top-ten list's size unless the caller asks for less (a
+    // submission's or a flag link's answer, eng::answer_cap); a larger one is a failure.
+    std::size_t mMaxAnswerBytes = eng::answer_cap::kTopTen;
 
     // Subscribe first, then start. A loader serves one request at a time.
     void StartTextLoading(const std::string& aUrl, eng::Component* aOwner);
@@ -49,7 +49,8 @@ class LoadImageFromServer : public std::enable_shared_from_this<LoadImageFromSer
     glm::vec2 mSizeOfImage{0.0f};
     eng::Ref<eng::Component> owner;
 
-    // The picture takes its own size once decoded; the given size is what it starts as.
+    // The picture takes its own size once decoded; the given size is what it starts as. Only a
+    // PNG of at most a million pixels is taken, decoded off the main loop.
     void LoadImage(const std::string& aUrl, eng::Component* aOwner, glm::vec2 aDimentionOfImage);
 
   private:

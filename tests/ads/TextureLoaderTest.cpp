@@ -232,7 +232,8 @@ TEST_F(PromotionTest, AFailedPictureShowsNothingAndTheNextReloadMovesOn) {
     EXPECT_EQ(heard, std::vector<int>{}) << "handlers went with the first reload";
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("com.quillpond.missing.png not loaded"), std::string::npos) << log;
-    EXPECT_NE(log.find("com.quillpond.bitmap.png is not a PNG"), std::string::npos) << log;
+    EXPECT_NE(log.find("com.quillpond.bitmap.png' is refused: not a PNG"), std::string::npos)
+        << log;
 }
 
 TEST_F(PromotionTest, WithoutAServerTapsOpenTheFallbackApp) {
@@ -277,6 +278,31 @@ TEST_F(PromotionTest, DocumentsWithoutUsableIdsShowNothing) {
             << c.document;
         stop();
     }
+}
+
+TEST_F(PromotionTest, OnlyTheFirstIdsOfALongListAreRead) {
+    start("missing.xml");  // no list from the server: this one is handed in
+    settle();
+    install("com.quillpond.app1");
+    Ids values;
+    for (int i = 0; i < 5000; ++i) {
+        values.push_back(i % 2 ? "not an id" : "com.quillpond.app" + std::to_string(i / 2));
+    }
+    testing::internal::CaptureStderr();
+    promo_->XmlParsingComplete(Ids(values.size(), "app"), values);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(promo_->mClickUrl);
+    // The first 32 ids are read and the installed one leaves them; the rest is not looked at.
+    ASSERT_EQ(promo_->mClickUrl->size(), TextureLoader::MAX_PROMOTED_APPS - 1);
+    EXPECT_EQ(promo_->mClickUrl->front(), "com.quillpond.app0");
+    EXPECT_EQ(promo_->mClickUrl->at(1), "com.quillpond.app2");
+    EXPECT_EQ(promo_->mClickUrl->back(), "com.quillpond.app31");
+    EXPECT_NE(log.find("only the first 32 application ids are read"), std::string::npos) << log;
+    std::size_t notIdLines = 0;
+    for (std::size_t at = log.find("is not an application id"); at != std::string::npos;
+         at = log.find("is not an application id", at + 1))
+        ++notIdLines;
+    EXPECT_EQ(notIdLines, 3u) << "a list of junk is logged in a few lines, not one a value";
 }
 
 }  // namespace

@@ -57,13 +57,17 @@ class RecordingLauncher : public platform::Launcher {
     std::shared_ptr<std::vector<std::vector<std::string>>> log_;
 };
 
-// Runs engine frames until `done` holds; waits on the network between frames rather than
-// spinning. Answers `done()` at the end.
+// Runs engine frames until `done` holds; waits on the network, or for the worker thread a
+// routine may wait on (a picture being decoded), between frames rather than spinning.
+// Answers `done()` at the end.
 inline bool runFramesUntil(eng::Engine& engine, const std::function<bool()>& done,
                            int maxFrames = 500) {
     for (int i = 0; i < maxFrames && !done(); ++i) {
         engine.frame(eng::kFixedStep);
-        if (engine.http().inFlight() > 0) engine.http().wait(10);
+        if (engine.http().inFlight() > 0)
+            engine.http().wait(10);
+        else if (engine.routines().count() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return done();
 }

@@ -125,6 +125,35 @@ TEST(Http, AnswersAndErrors) {
     }
 }
 
+TEST(Http, EachRequestCanCapItsAnswerBelowTheClientsLimit) {
+    LocalServer server;
+    HttpLimits limits;
+    limits.maxBytes = 4096;
+    HttpClient client(limits);
+    // The 13-byte answer fits a cap of 13, not one of 12; a cap above the limit keeps the limit.
+    struct Case {
+        std::string path;
+        std::size_t cap;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"/hello", 13, true},    {"/hello", 12, false}, {"/big-chunked", 4999, false},
+        {"/big", 100000, false}, {"/hello", 0, true},   {"/big-chunked", 12, false},
+    };
+    for (const Case& c : cases) {
+        auto r = client.get(server.url(c.path), {}, {}, c.cap);
+        for (int i = 0; i < 400 && !r->done(); ++i) client.wait(20);
+        ASSERT_TRUE(r->done()) << c.path;
+        EXPECT_EQ(r->ok(), c.ok) << c.path << " capped at " << c.cap << ": " << r->error();
+        if (!c.ok) {
+            const std::size_t effective = c.cap > 0 ? std::min(c.cap, limits.maxBytes) : 4096;
+            EXPECT_NE(r->error().find("larger than " + std::to_string(effective)),
+                      std::string::npos)
+                << r->error();
+        }
+    }
+}
+
 TEST(Http, RequestWhoseOwnerIsGoneCallsNobody) {
     LocalServer server;
     Engine engine;

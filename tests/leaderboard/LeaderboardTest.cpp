@@ -40,6 +40,13 @@ TEST(ScoreText, TopTenReaderOnATableOfAnswers) {
     }
     EXPECT_EQ(splitTopTenFields(""), std::vector<std::string>{""})
         << "an empty list is one empty field";
+    // The reader's work ends with its 31 fields: 8 MiB of separators are 31 empty fields, and
+    // ten records followed by anything are the ten records.
+    const std::string hashes(8 << 20, '#');
+    EXPECT_EQ(splitTopTenFields(hashes), std::vector<std::string>(kTopTenFields, ""));
+    EXPECT_EQ(readTopTen(hashes).size(), 10u);
+    EXPECT_EQ(readTopTen(eleven.substr(0, eleven.rfind("p10")) + hashes).size(), 10u);
+    EXPECT_EQ(splitTopTenFields("a#b<br/>c#d", 3), (std::vector<std::string>{"a", "b", "c"}));
     const auto three = readTopTen("Ann#India#90<br/>Bo_Lee#United_Kingdom#80<br/>");
     ASSERT_EQ(three.size(), 2u);
     EXPECT_EQ(three[1].country, "United_Kingdom");

@@ -26,6 +26,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Worker.h"
 
 namespace eng {
 
@@ -150,6 +151,8 @@ class Engine {
     const Settings& settings() const { return config_.settings; }
     Settings& settings() { return config_.settings; }
     RoutineScheduler& routines() { return routines_; }
+    // The background thread for work no frame may wait for (decoding downloaded pictures).
+    Worker& worker() { return worker_; }
     HandleTable& handles() { return handles_; }
     // A message about the preferences file, set when it had to be moved aside.
     const std::string& prefsMessage() const { return prefsMessage_; }
@@ -214,6 +217,7 @@ class Engine {
     Trace trace_;
     RoutineScheduler routines_;
     std::vector<std::function<void()>> nextFrameCalls_;
+    Worker worker_;
 
     FixedStepper stepper_;
     double fixedTime_ = 0.0;

@@ -54,14 +54,14 @@ std::size_t HttpClient::onData(char* data, std::size_t size, std::size_t n, void
 }
 
 std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url,
-                                             std::function<void(HttpRequest&)> onDone,
-                                             Handle owner) {
+                                             std::function<void(HttpRequest&)> onDone, Handle owner,
+                                             std::size_t maxBytes) {
     auto r = std::make_shared<HttpRequest>();
     r->url_ = url;
     r->onDone_ = std::move(onDone);
     r->owner_ = owner;
     r->hasOwner_ = static_cast<bool>(owner);
-    r->maxBytes_ = limits_.maxBytes;
+    r->maxBytes_ = maxBytes > 0 ? std::min(maxBytes, limits_.maxBytes) : limits_.maxBytes;
     if (trace_) trace_->write(clock_ ? clock_() : 0.0, "http", {{"url", url}});
     if (!allowedScheme(url)) {
         r->error_ = "only http and https addresses can be fetched";
@@ -79,7 +79,7 @@ std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url,
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits_.maxRedirects);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBytes));
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBytes_));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::onData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->errbuf_);

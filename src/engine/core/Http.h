@@ -47,6 +47,15 @@ class HttpRequest {
     char errbuf_[256] = {};
 };
 
+// The most each kind of answer may take; a larger one is no answer of that kind.
+namespace answer_cap {
+inline constexpr std::size_t kTopTen = 16 * 1024;       // ten records of two 32-letter texts
+inline constexpr std::size_t kSubmission = 4 * 1024;    // one record
+inline constexpr std::size_t kFlagLink = 4 * 1024;      // one address
+inline constexpr std::size_t kPicture = 1024 * 1024;    // a flag or a promotion card
+inline constexpr std::size_t kXmlDocument = 64 * 1024;  // the promotion list
+}  // namespace answer_cap
+
 struct HttpLimits {
     long connectTimeoutMs = 10000;
     long totalTimeoutMs = 30000;
@@ -64,9 +73,11 @@ class HttpClient {
     // Starts a GET. `onDone` runs from poll() when the request ends, unless `owner` (a
     // component's handle) is gone by then: a request whose owner left calls nobody and is
     // dropped. A URL that is not http or https fails at once (the request is done).
+    // `maxBytes` caps this answer below the client's limit (0: the limit alone): each kind of
+    // answer has a size it never needs to pass, and a larger one fails as oversize.
     std::shared_ptr<HttpRequest> get(const std::string& url,
                                      std::function<void(HttpRequest&)> onDone = {},
-                                     Handle owner = {});
+                                     Handle owner = {}, std::size_t maxBytes = 0);
     // Advances every transfer without blocking and delivers those that ended.
     void poll();
     // Blocks up to `timeoutMs` for socket activity, then polls (tests and tools only).

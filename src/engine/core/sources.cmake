@@ -16,4 +16,5 @@ target_sources(hoops_engine PRIVATE
   core/Time.cpp
   core/Trace.cpp
   core/Transform.cpp
+  core/Worker.cpp
 )

@@ -82,7 +82,11 @@ std::shared_ptr<Texture> Texture::decode(const std::uint8_t* data, std::size_t s
     }
     std::optional<Size> declared = pngSize(data, size);
     if (!declared) declared = jpegSize(data, size);
-    if (declared && refuseSize(declared->w, declared->h, maxPixels, what)) return nullptr;
+    if (!declared) {
+        logWarn("image '{}' is refused: it is neither a PNG nor a JPEG image", what);
+        return nullptr;
+    }
+    if (refuseSize(declared->w, declared->h, maxPixels, what)) return nullptr;
 
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
@@ -90,7 +94,7 @@ std::shared_ptr<Texture> Texture::decode(const std::uint8_t* data, std::size_t s
         logWarn("image '{}' cannot be decoded: {}", what, IMG_GetError());
         return nullptr;
     }
-    // Formats without a header check are judged after decoding.
+    // The decoder's own idea of the size must agree with the limit too.
     if (refuseSize(decoded->w, decoded->h, maxPixels, what)) {
         SDL_FreeSurface(decoded);
         return nullptr;

@@ -19,10 +19,11 @@ class Texture : public std::enable_shared_from_this<Texture> {
     // must not be able to take the game's memory.
     static constexpr std::int64_t kMaxPixels = 4096LL * 4096LL;
 
-    // Decodes PNG (or any format SDL2_image reads) from memory; none, with a log line naming
-    // `what`, for a corrupt or oversize image. PNG and JPEG sizes are checked from their
-    // headers before anything is decoded, so a huge image costs no memory. `maxPixels` lowers
-    // the limit (a caller that knows its images are small).
+    // Decodes one of the game's own PNG or JPEG images from memory (downloaded pictures go
+    // through DownloadedPicture.h); none, with a log line naming `what`, for another format or
+    // a corrupt or oversize image. Sizes are checked from the headers before anything is
+    // decoded, so a huge image costs no memory. `maxPixels` lowers the limit (a caller that
+    // knows its images are small).
     static std::shared_ptr<Texture> decode(const std::uint8_t* data, std::size_t size,
                                            const std::string& what,
                                            std::int64_t maxPixels = kMaxPixels);

@@ -1,5 +1,6 @@
 target_sources(hoops_engine PRIVATE
   render/Camera.cpp
+  render/DownloadedPicture.cpp
   render/Fonts.cpp
   render/Gl.cpp
   render/GlPainter2D.cpp
@@ -15,4 +16,4 @@ target_sources(hoops_engine PRIVATE
   render/WindowInput.cpp
   render/WindowedRunner.cpp
 )
-target_link_libraries(hoops_engine PRIVATE SDL2::SDL2 SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf PkgConfig::EPOXY)
+target_link_libraries(hoops_engine PRIVATE SDL2::SDL2 SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf PkgConfig::EPOXY PkgConfig::SPNG)

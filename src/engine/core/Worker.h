@@ -1,0 +1,38 @@
+// One background thread for work that must not hold up a frame (decoding downloaded pictures).
+// Jobs run one after the other in the order posted. A job owns what it works on and hands its
+// result back through state it shares with a routine, which waits for it on the main loop:
+//     auto job = std::make_shared<Job>();
+//     engine.worker().post([job] { job->run(); });
+//     co_await WaitUntil{[job] { return job->done(); }};
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace eng {
+
+class Worker {
+  public:
+    Worker() = default;
+    // Ends after the job running now; jobs not started yet are dropped.
+    ~Worker();
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // The thread starts with the first job.
+    void post(std::function<void()> job);
+
+  private:
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace eng

@@ -42,6 +42,22 @@ def png(w, h, depth=8, colour=6, rows=None, extra=b"", interlace=0):
             chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
+def adam7_rows(w, h, channels):
+    """The scanlines of an interlaced 8-bit picture: each of the seven passes in turn."""
+    passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2),
+              (0, 1, 1, 2)]
+    out = b""
+    for x0, y0, dx, dy in passes:
+        pw = max(0, (w - x0 + dx - 1) // dx)
+        ph = max(0, (h - y0 + dy - 1) // dy)
+        if pw == 0:
+            continue
+        for y in range(ph):
+            out += b"\x00" + bytes(((x0 + x * dx) * 20 + (y0 + y * dy) * 3 + c * 50) & 0xFF
+                                   for x in range(pw) for c in range(channels))
+    return out
+
+
 def pictures():
     # Ordinary pictures: RGBA, RGB, grey, a palette with transparency, 16 bits, interlaced.
     write("picture", "rgba-4x3.png", png(4, 3))
@@ -51,8 +67,7 @@ def pictures():
           png(4, 2, colour=3, extra=chunk(b"PLTE", bytes(range(12))) + chunk(b"tRNS", b"\x00\x80"),
               rows=b"\x00\x00\x01\x00\x02" * 2))
     write("picture", "rgba16-2x2.png", png(2, 2, depth=16))
-    write("picture", "interlaced-9x9.png", png(9, 9, colour=2, interlace=1,
-                                               rows=b"".join(b"\x00" + bytes(3) * 9 for _ in range(9))))
+    write("picture", "interlaced-9x9.png", png(9, 9, colour=2, interlace=1, rows=adam7_rows(9, 9, 3)))
     write("picture", "text-chunk.png", png(2, 2, extra=chunk(b"tEXt", b"Comment\x00hello")))
     # The two hanging PNGs: signature, a valid 64x48 IHDR, then a chunk whose declared length
     # runs past the end of the file.

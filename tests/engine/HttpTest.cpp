@@ -129,27 +129,32 @@ TEST(Http, EachRequestCanCapItsAnswerBelowTheClientsLimit) {
     LocalServer server;
     HttpLimits limits;
     limits.maxBytes = 4096;
-    HttpClient client(limits);
-    // The 13-byte answer fits a cap of 13, not one of 12; a cap above the limit keeps the limit.
+    HttpClient small(limits);
+    limits.maxBytes = 8192;
+    HttpClient large(limits);
+    // The 5000-byte answer fits a cap of 5000, not one of 4999; a cap above the client's limit
+    // leaves the limit in force.
     struct Case {
+        HttpClient* client;
         std::string path;
         std::size_t cap;
-        bool ok;
+        std::string errorHas;  // empty: the answer is taken
     };
     const Case cases[] = {
-        {"/hello", 13, true},    {"/hello", 12, false}, {"/big-chunked", 4999, false},
-        {"/big", 100000, false}, {"/hello", 0, true},   {"/big-chunked", 12, false},
+        {&large, "/big", 5000, ""},
+        {&large, "/big", 4999, "larger than 4999"},
+        {&large, "/big-chunked", 4999, "larger than 4999"},
+        {&large, "/big", 0, ""},
+        {&large, "/big", 100000, ""},
+        {&small, "/big", 100000, "larger than 4096"},
     };
     for (const Case& c : cases) {
-        auto r = client.get(server.url(c.path), {}, {}, c.cap);
-        for (int i = 0; i < 400 && !r->done(); ++i) client.wait(20);
+        auto r = c.client->get(server.url(c.path), {}, {}, c.cap);
+        for (int i = 0; i < 400 && !r->done(); ++i) c.client->wait(20);
         ASSERT_TRUE(r->done()) << c.path;
-        EXPECT_EQ(r->ok(), c.ok) << c.path << " capped at " << c.cap << ": " << r->error();
-        if (!c.ok) {
-            const std::size_t effective = c.cap > 0 ? std::min(c.cap, limits.maxBytes) : 4096;
-            EXPECT_NE(r->error().find("larger than " + std::to_string(effective)),
-                      std::string::npos)
-                << r->error();
+        EXPECT_EQ(r->ok(), c.errorHas.empty()) << c.path << " capped at " << c.cap;
+        if (!c.errorHas.empty()) {
+            EXPECT_NE(r->error().find(c.errorHas), std::string::npos) << r->error();
         }
     }
 }

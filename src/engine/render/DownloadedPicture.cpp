@@ -49,8 +49,11 @@ DecodedPicture decodeDownloadedPng(const std::uint8_t* data, std::size_t size,
     if (int rc = spng_set_png_buffer(spng.ctx, data, size))
         return refuse(fmt::format("damaged PNG: {}", spng_strerror(rc)));
     spng_ihdr ihdr{};
-    if (int rc = spng_get_ihdr(spng.ctx, &ihdr))
+    if (int rc = spng_get_ihdr(spng.ctx, &ihdr)) {
+        if (rc == SPNG_EUSER_WIDTH || rc == SPNG_EUSER_HEIGHT)
+            return refuse(fmt::format("a side of more than {} pixels", kMaxDownloadedSide));
         return refuse(fmt::format("damaged PNG: {}", spng_strerror(rc)));
+    }
     const std::int64_t w = ihdr.width, h = ihdr.height;
     if (w * h > maxPixels)
         return refuse(

@@ -22,14 +22,17 @@ inline std::string upsert(const std::string& reachedValue) {
            "WHERE excluded.score > scores.score";
 }
 
-// The number of entries ahead of the player's and the board's best entry. "Ahead" is
-// counted as two index ranges (higher scores; the same score reached earlier), each capped
-// at ten: only places inside the board matter, so the cost does not grow with the board.
+// The number of entries ahead of the submitted score ($4), and the board's best entry. "Ahead"
+// is a higher score, or the same score reached earlier: a score below the player's own best
+// is ranked behind that best, and a later equal score behind everyone who had it first (the
+// player's own entry holds the submitted score only when it has just been reached, so
+// "reached earlier" leaves it out). Counted as two index ranges, each capped at ten: only
+// places inside the board matter, so the cost does not grow with the board.
 inline constexpr const char* RANK_AND_TOP =
     "SELECT (SELECT count(*) FROM (SELECT 1 FROM scores o WHERE o.board = s.board "
-    "AND o.score > s.score LIMIT 10) AS higher) + "
+    "AND o.score > $4 LIMIT 10) AS higher) + "
     "(SELECT count(*) FROM (SELECT 1 FROM scores o WHERE o.board = s.board "
-    "AND o.score = s.score AND o.reached < s.reached LIMIT 10) AS earlier), "
+    "AND o.score = $4 AND (s.score > $4 OR o.reached < s.reached) LIMIT 10) AS earlier), "
     "t.name, t.country, t.score FROM scores s, "
     "(SELECT name, country, score FROM scores WHERE board = $1 "
     "ORDER BY score DESC, reached ASC LIMIT 1) AS t "

@@ -46,7 +46,7 @@ class PgConnection {
     void prepare() {
         prepareOne("top_ten", sql::TOP_TEN, 1);
         prepareOne("upsert", sql::upsert("nextval('scores_reached')"), 4);
-        prepareOne("rank_and_top", sql::RANK_AND_TOP, 3);
+        prepareOne("rank_and_top", sql::RANK_AND_TOP, 4);
     }
 
     std::vector<ScoreEntry> topTen(const std::string& board) {
@@ -72,7 +72,7 @@ class PgConnection {
             const char* upsert[] = {submission.board.c_str(), submission.name.c_str(),
                                     submission.country.c_str(), scores.back().c_str()};
             send(PQsendQueryPrepared(mConn, "upsert", 4, upsert, nullptr, nullptr, 0));
-            send(PQsendQueryPrepared(mConn, "rank_and_top", 3, upsert, nullptr, nullptr, 0));
+            send(PQsendQueryPrepared(mConn, "rank_and_top", 4, upsert, nullptr, nullptr, 0));
         }
         send(PQsendQueryParams(mConn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0));
         send(PQpipelineSync(mConn));

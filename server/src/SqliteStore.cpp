@@ -142,9 +142,15 @@ class SqliteConnection {
                     if (step(*use) != SQLITE_DONE) fail("upsert returned rows");
                 }
                 Use use(mStatements.rankAndTop);
-                bindText(*use, 1, submission.board);
-                bindText(*use, 2, submission.name);
-                bindText(*use, 3, submission.country);
+                // SQLite numbers "$N" parameters in the order they first appear, and this
+                // statement names $4 first: bound by name.
+                auto at = [&](const char* name) {
+                    return sqlite3_bind_parameter_index(*use, name);
+                };
+                bindText(*use, at("$1"), submission.board);
+                bindText(*use, at("$2"), submission.name);
+                bindText(*use, at("$3"), submission.country);
+                sqlite3_bind_int64(*use, at("$4"), submission.score);
                 if (step(*use) != SQLITE_ROW) fail("the submitted entry is missing");
                 SubmitOutcome outcome;
                 auto ahead = sqlite3_column_int64(*use, 0);

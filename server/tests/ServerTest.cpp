@@ -152,7 +152,7 @@ TEST_P(BoardTest, ListsEachBoardBestFirstAsRecords) {
     EXPECT_EQ(list(*server, GOAL_ATTACK), "");
 }
 
-TEST_P(BoardTest, RankIsThePlaceOfTheSubmittersEntry) {
+TEST_P(BoardTest, RankIsThePlaceOfTheSubmittedScore) {
     auto server = start();
     for (int i = 1; i <= 10; ++i) {
         EXPECT_EQ(submit(*server, CLASSIC, "P" + std::to_string(i), "Land", 1100 - 100 * i),
@@ -162,6 +162,12 @@ TEST_P(BoardTest, RankIsThePlaceOfTheSubmittersEntry) {
     EXPECT_EQ(submit(*server, CLASSIC, "Low", "Land", 50), "P1#Land#1000#0<br/>");
     EXPECT_EQ(submit(*server, CLASSIC, "Best", "Land", 2000), "Best#Land#2000#1<br/>");
     EXPECT_EQ(submit(*server, CLASSIC, "Tenth", "Land", 301), "Best#Land#2000#10<br/>");
+    // A score below the player's own best is placed where it stands, behind that best: the
+    // best player of the world who submits a poor game is not told "first" again.
+    EXPECT_EQ(submit(*server, CLASSIC, "Best", "Land", 10), "Best#Land#2000#0<br/>");
+    EXPECT_EQ(submit(*server, CLASSIC, "Best", "Land", 950), "Best#Land#2000#3<br/>");
+    EXPECT_EQ(submit(*server, CLASSIC, "P1", "Land", 900), "Best#Land#2000#4<br/>")
+        << "an equal score reached later stands behind P2's 900";
     EXPECT_EQ(list(*server, CLASSIC),
               "Best#Land#2000<br/>P1#Land#1000<br/>P2#Land#900<br/>P3#Land#800<br/>"
               "P4#Land#700<br/>P5#Land#600<br/>P6#Land#500<br/>Seven#Land#450<br/>"
@@ -190,7 +196,7 @@ TEST_P(BoardTest, TiesGoToWhoeverReachedTheScoreFirst) {
 TEST_P(BoardTest, KeepsOneEntryPerPlayerWithTheBestScore) {
     auto server = start();
     EXPECT_EQ(submit(*server, CLASSIC, "Bo", "India", 300), "Bo#India#300#1<br/>");
-    EXPECT_EQ(submit(*server, CLASSIC, "Bo", "India", 200), "Bo#India#300#1<br/>");
+    EXPECT_EQ(submit(*server, CLASSIC, "Bo", "India", 200), "Bo#India#300#2<br/>");
     EXPECT_EQ(submit(*server, CLASSIC, "Bo", "Chile", 250), "Bo#India#300#2<br/>");
     EXPECT_EQ(submit(*server, CLASSIC, "bo", "India", 100), "Bo#India#300#3<br/>");
     EXPECT_EQ(list(*server, CLASSIC), "Bo#India#300<br/>Bo#Chile#250<br/>bo#India#100<br/>");

@@ -81,14 +81,22 @@ long maxRssKb() {
     return usage.ru_maxrss;
 }
 
-// Resident memory now, from /proc.
-long rssKb() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+// Resident memory now, from /proc: all of it, and the part that is file pages (the code of the
+// libraries, LLVM's among them, as far as it has been run).
+struct Rss {
+    long kb = 0, fileKb = 0;
+};
+Rss rssNow() {
+    Rss r;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            std::sscanf(line, "VmRSS: %ld", &r.kb);
+            std::sscanf(line, "RssFile: %ld", &r.fileKb);
+        }
         std::fclose(f);
     }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    return r;
 }
 
 // Where the memory and the time go: resident memory and milliseconds since the previous stage,
@@ -96,14 +104,14 @@ long rssKb() {
 struct Stages {
     struct Row {
         std::string name;
-        long kb;
+        Rss rss;
         double ms;
     };
     std::vector<Row> rows;
     Clock::time_point last = Clock::now();
     void mark(std::string name) {
         const auto now = Clock::now();
-        rows.push_back({std::move(name), rssKb(),
+        rows.push_back({std::move(name), rssNow(),
                         std::chrono::duration<double, std::milli>(now - last).count()});
         last = now;
     }
@@ -400,10 +408,12 @@ int main(int argc, char** argv) {
     if (allAssets)
         std::printf("assets loaded: %d images, %d sounds, fonts at 19 sizes x 2 faces\n", images,
                     sounds);
-    std::printf("memory, resident after each stage (and the stage's time):\n");
+    std::printf("memory, resident after each stage (of it file pages: library code), and the "
+                "stage's time:\n");
     for (const auto& r : stages.rows)
-        std::printf("  %-24s %6.1f MB %8.1f ms\n", r.name.c_str(),
-                    static_cast<double>(r.kb) / 1024.0, r.ms);
+        std::printf("  %-24s %6.1f MB (%5.1f MB) %8.1f ms\n", r.name.c_str(),
+                    static_cast<double>(r.rss.kb) / 1024.0,
+                    static_cast<double>(r.rss.fileKb) / 1024.0, r.ms);
     const long peakKb = maxRssKb();
     std::printf("  peak with the bare context and loop: %6.1f MB\n",
                 static_cast<double>(barePeakKb) / 1024.0);

@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/gui/Gui.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DownloadedPicture.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Window.h"
@@ -215,27 +216,34 @@ TEST_F(GlScene, PainterDrawsTexturesUprightUnderTheGuiColourAndTextInItsBox) {
 TEST_F(GlScene, UploadedTexturesLetTheirPixelsGoAndUploadAgainInANewContext) {
     const std::vector<std::uint8_t> png = quadPng();
     ASSERT_FALSE(png.empty());
-    TexturePtr downloaded = Texture::decode(png.data(), png.size(), "quad");
+    TexturePtr decoded = Texture::decode(png.data(), png.size(), "quad");
+    PictureDecode picture(std::string(png.begin(), png.end()), "picture", kMaxDownloadedPixels);
+    picture.run();
+    TexturePtr downloaded = picture.texture();
     TexturePtr file = graphics_->textures().load("ui/panel");
-    ASSERT_TRUE(downloaded && file);
+    ASSERT_TRUE(decoded && downloaded && file);
     const std::vector<std::uint8_t> filePixels = file->pixels();
     auto paint = [&] {
         auto& p = engine_->createObject("Gui").addComponent<Painting>();
         p.paint = [&] {
-            Gui::drawTexture({10, 10, 40, 40}, downloaded);
+            Gui::drawTexture({10, 10, 40, 40}, decoded);
+            Gui::drawTexture({10, 60, 40, 40}, downloaded);
             Gui::drawTexture({60, 10, 40, 40}, file);
         };
     };
     auto quadrantsRight = [&] {
-        EXPECT_TRUE(pixelNear(at(15, 15), {255, 0, 0}, 8));
-        EXPECT_TRUE(pixelNear(at(45, 15), {0, 255, 0}, 8));
-        EXPECT_TRUE(pixelNear(at(15, 45), {0, 0, 255}, 8));
-        EXPECT_TRUE(pixelNear(at(45, 45), {255, 255, 255}, 8));
+        for (int y : {10, 60}) {
+            EXPECT_TRUE(pixelNear(at(15, y + 5), {255, 0, 0}, 8)) << y;
+            EXPECT_TRUE(pixelNear(at(45, y + 5), {0, 255, 0}, 8)) << y;
+            EXPECT_TRUE(pixelNear(at(15, y + 35), {0, 0, 255}, 8)) << y;
+            EXPECT_TRUE(pixelNear(at(45, y + 35), {255, 255, 255}, 8)) << y;
+        }
     };
     paint();
     draw();
     quadrantsRight();
     // The GL has them: only the sizes stay on the CPU.
+    EXPECT_FALSE(decoded->pixelsResident());
     EXPECT_FALSE(downloaded->pixelsResident());
     EXPECT_FALSE(file->pixelsResident());
     EXPECT_EQ(file->width(), 256);
@@ -250,5 +258,5 @@ TEST_F(GlScene, UploadedTexturesLetTheirPixelsGoAndUploadAgainInANewContext) {
     paint();
     draw();
     quadrantsRight();
-    EXPECT_FALSE(downloaded->pixelsResident());
+    EXPECT_FALSE(decoded->pixelsResident() || downloaded->pixelsResident());
 }

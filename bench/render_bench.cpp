@@ -408,8 +408,9 @@ int main(int argc, char** argv) {
     if (allAssets)
         std::printf("assets loaded: %d images, %d sounds, fonts at 19 sizes x 2 faces\n", images,
                     sounds);
-    std::printf("memory, resident after each stage (of it file pages: library code), and the "
-                "stage's time:\n");
+    std::printf(
+        "memory, resident after each stage (of it file pages: library code), and the "
+        "stage's time:\n");
     for (const auto& r : stages.rows)
         std::printf("  %-24s %6.1f MB (%5.1f MB) %8.1f ms\n", r.name.c_str(),
                     static_cast<double>(r.rss.kb) / 1024.0,

@@ -294,6 +294,10 @@ struct Routes {
             reply.noStore = false;
             return reply;
         }
+        if (AdNetworks::isEndpoint(path)) {
+            auto ad = server.mAds.answer(path, queryOf(connection));
+            return {ad.status, std::move(ad.body)};
+        }
         if (path == AD_CONFIG_PATH) path = AD_CONFIG_FILE;
         ContentFolder::File file;
         switch (server.mContent.read(path, file)) {
@@ -317,6 +321,7 @@ HttpServer::HttpServer(const HttpSettings& settings, ScoreStore& store, const Co
       mStore(store),
       mFlags(flags),
       mContent(content),
+      mAds(content, settings.adNoFill),
       mLimiter(settings.submitRate, settings.trackedClients),
       mCommitter(std::make_unique<GroupCommitter>(store, settings.maxBatch)) {
     while (!mSettings.publicBase.empty() && mSettings.publicBase.back() == '/') {

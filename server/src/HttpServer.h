@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "AdNetworks.h"
 #include "ContentFolder.h"
 #include "CountryFlags.h"
 #include "GroupCommitter.h"
@@ -29,6 +30,7 @@ struct HttpSettings {
     unsigned maxConnections = 1000;
     unsigned idleTimeoutSeconds = 15;
     std::size_t trackedClients = 100000;  // rate limiter's memory, in client addresses
+    std::set<std::string> adNoFill;       // ad networks that answer no creative
 };
 
 class HttpServer {
@@ -52,6 +54,7 @@ class HttpServer {
     ScoreStore& mStore;
     const CountryFlags& mFlags;
     const ContentFolder& mContent;
+    AdNetworks mAds;
     RateLimiter mLimiter;
     std::unique_ptr<GroupCommitter> mCommitter;
     MHD_Daemon* mDaemon = nullptr;

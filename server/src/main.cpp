@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
     app.add_option("--max-connections", settings.maxConnections, "open connections at the most")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
+    app.add_option("--no-fill", settings.adNoFill,
+                   "an ad network (google, facebook) that answers no ad; repeatable");
     CLI11_PARSE(app, argc, argv);
 
     // The signals are taken by sigwait below; blocked before any thread starts, so that

@@ -535,6 +535,57 @@ TEST_F(ServerTest, ServesTheShippedPromotionAndAdConfiguration) {
     EXPECT_EQ(ads.body.find("<ShowPerc>"), ads.body.rfind("<ShowPerc>"));
 }
 
+TEST_F(ServerTest, AdNetworksAnswerACreativeForAUnitAndCanBeMadeToFailToFill) {
+    ServerProcess server(arguments());
+    auto creative = [&](const std::string& network, const std::string& format,
+                        const std::string& unit) {
+        return server.get("/ads/" + network + "/" + format + "?unit=" + unit);
+    };
+    auto google = creative("google", "interstitial", "ca-app-pub-4820193657281046%2F3071946258");
+    ASSERT_EQ(google.status, 200) << google.body;
+    EXPECT_EQ(google.body,
+              "picture /ads/creatives/google-interstitial.png\n"
+              "click https://store.example.com/apps/details?id=com.quillpond.skyhop\n");
+    auto picture = server.get("/ads/creatives/google-interstitial.png");
+    ASSERT_EQ(picture.status, 200);
+    EXPECT_EQ(picture.body.substr(1, 3), "PNG");
+    EXPECT_EQ(picture.headers["content-type"], "image/png");
+    // Each creative of the list is there to be shown.
+    for (const char* name : {"google-banner", "facebook-interstitial", "facebook-banner",
+                             "test-interstitial", "test-banner"})
+        EXPECT_EQ(server.get(std::string("/ads/creatives/") + name + ".png").status, 200) << name;
+
+    EXPECT_NE(creative("google", "banner", "ca-app-pub-0000000000000000%2F1000000002")
+                  .body.find("test-banner.png"),
+              std::string::npos)
+        << "a unit's own line wins";
+    EXPECT_NE(creative("facebook", "banner", "5029384716250938_2648193057461829")
+                  .body.find("facebook-banner.png"),
+              std::string::npos);
+
+    for (const std::string& bad :
+         {std::string("/ads/google/banner"), std::string("/ads/google/banner?unit="),
+          std::string("/ads/google/banner?unit=a&unit=b"),
+          std::string("/ads/google/banner?unit=a&x=1"),
+          std::string("/ads/google/banner?unit=a%3Cb"),
+          "/ads/google/banner?unit=" + std::string(65, '1')})
+        EXPECT_EQ(server.get(bad).status, 400) << bad;
+    EXPECT_EQ(server.get("/ads/other/banner?unit=1").status, 404);
+
+    ServerProcess noFill(arguments({"--no-fill", "google"}));
+    EXPECT_EQ(noFill.get("/ads/google/interstitial?unit=1").status, 204);
+    EXPECT_EQ(noFill.get("/ads/google/interstitial?unit=1").body, "");
+    EXPECT_EQ(noFill.get("/ads/facebook/interstitial?unit=1").status, 200);
+    EXPECT_THROW(ServerProcess(arguments({"--no-fill", "other"})), std::runtime_error);
+}
+
+TEST_F(ServerTest, RefusesToStartOnAnAdListThatIsNoList) {
+    auto content = mFolder.path() / "content";
+    std::filesystem::create_directories(content / "ads");
+    std::ofstream(content / "ads" / "house_ads.tsv") << "google\tinterstitial\t*\t/etc/passwd\tx\n";
+    EXPECT_THROW(ServerProcess(arguments({"--content", content.string()})), std::runtime_error);
+}
+
 TEST_F(ServerTest, NeverServesAPathOutsideTheContentFolder) {
     TempFolder outside;
     auto content = mFolder.path() / "content";

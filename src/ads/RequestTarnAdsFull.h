@@ -1,63 +1,124 @@
-// The app's one interstitial and banner component, on the persistent object "TarnAdsHandler"
-// made by the launch scene. A requester subscribes to the ad-finished event and asks for an
-// interstitial; whether one was shown or not, the event comes one frame after the attempt is
-// over, on the main loop, and forgets its subscribers once raised:
+// The one ad component of the run, on the kept object "TarnAdsHandler": the interstitials of
+// both networks, the start-of-app interstitial, the choice of network for every later request,
+// the 4-second guard after a shown interstitial, the banner entry points, and the loading icon
+// while the launch waits for the start-of-app interstitial.
 //
-//     RequestTarnAdsFull::_mClosedAd.addUnique(this, &PlayingGame::AdClosed);
-//     if (auto* ads = RequestTarnAdsFull::GetInstance()) ads->ShowInterstitial(1);
-//
-// No ad network runs on the desktop: an attempt shows nothing and is over at once.
+// A requester subscribes to the ad-finished event and asks; the event comes one frame after the
+// attempt is over (an interstitial closed, or none was shown), and is then emptied:
+//     RequestTarnAdsFull::_mClosedAd.add(this, &PlayingGame::AdClosed);
+//     RequestTarnAdsFull::GetInstance()->ShowInterstitial(1);
 #pragma once
 
+#include <memory>
+#include <random>
+#include <string>
+
+#include "ads/AdNetwork.h"
+#include "ads/GoogleAdBanner.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/LaunchValues.h"
+#include "engine/core/Ref.h"
 
 namespace eng {
 class Engine;
 class GameObject;
+class Routine;
 }  // namespace eng
 
 class RequestTarnAdsFull : public eng::Component {
-  public:
-    using AdClosedDelegate = eng::Sink<>;
-
-  private:
     static inline eng::Signal<> closedAd_;
 
   public:
-    // The ad-finished event. Raised one frame after an attempt ends, then emptied.
-    static inline AdClosedDelegate _mClosedAd{closedAd_};
-    // An attempt ended and the event is due at the next frame.
-    static inline bool mIsSendCallback = false;
+    using AdClosedDelegate = eng::Sink<>;
 
-    // The component on "TarnAdsHandler" or its children; none when the object is missing.
+    // The first network's interstitial; the second's is per component.
+    static inline std::shared_ptr<AdView> interstitial;
+    std::shared_ptr<AdView> interstitialAd;
+    bool isFacebookAdLoaded = false;
+
+    // The ad-finished event, consumed by each raise.
+    static inline AdClosedDelegate _mClosedAd{closedAd_};
+    static inline bool mIsSendCallback = false;
+    // Holds the ad-finished event back until the start-of-app attempt is over.
+    static inline bool mIsStopExit = true;
+    // An interstitial was shown (or chosen) less than 4 s ago.
+    static inline bool mIsAdsShown = false;
+    // The start-of-app attempt is over.
+    static inline bool _mIsFirstAd = false;
+    // Seconds the start-of-app attempt may last: it checks 2 x WAIT_TIME - 1 times, 0.5 s apart.
+    int WAIT_TIME = 9;
+    static inline bool mIsAdmobFailed = false, mIsGoogleFailedForStart = false;
+    static inline bool mISFbFailed = false, mIsFbFailedForStart = false;
+    // The shuffle bag: digits drawn in this block of ten, and repeated draws in a row.
+    std::string mUsedNumbers;
+    int mCounterForRandom = 1;
+    // Frame of the loading icon, 1 to 11.
+    int mCounter = 1;
+    static inline eng::Ref<eng::GameObject> mMainObject;
+    static inline eng::Ref<RequestTarnAdsFull> mRoutineHost;
+    // The banner object, made by the first banner request.
+    static inline std::unique_ptr<GoogleAdBanner> _GoogleBannerTopAd;
+
+    static constexpr double GUARD_SECONDS = 4.0;
+    static constexpr double START_TICK_SECONDS = 0.5;
+    static constexpr double ICON_FRAME_SECONDS = 0.2;
+    static constexpr int ICON_FRAMES = 11;
+
+    // The component on "TarnAdsHandler" or one of its children; null when there is none.
     static RequestTarnAdsFull* GetInstance();
+
+    // A request for an interstitial; the second network is only shown or loaded when the
+    // argument is 1.
+    void ShowInterstitial(int mIsShowFbForStart);
+    static void SetEventToNull() { closedAd_.removeAll(); }
+
+    void LoadGoogle();
+    void LoadFacebookAds();
+    void ShowFacebookAds();
+    bool IsGoogleAdLoaded() const;
+    bool IsAdLoaded() const { return IsGoogleAdLoaded(); }
+    // Hides the scene object "GiftButton" when there is one.
+    void ShowHideGiftButton();
+
+    // Banner entry points.
+    static void ShowBannerAds(bool aIsTop);
+    static void HideBannerAd();
+    static void HideLargeBannerAd() { HideBannerAd(); }
+    static bool IsBannerVisible();
+
+    // Finishes an attempt: the ad-finished event comes at the next frame.
+    static void HandleAdsExit();
+    // 1 to 10, each once in every block of ten draws; 11 when drawing fails.
+    int GetRandomNumber();
+    // Seeds the shuffle bag (tests); it is seeded from the system otherwise.
+    void seedRandom(unsigned seed) { mRandom.seed(seed); }
 
     void awake() override;
     void update() override;
+    void onDestroy() override;
 
-    // Asks for an interstitial; 1 lets the second ad network take part.
-    void ShowInterstitial(int mIsShowFbForStart);
-    // Removes every subscriber of the ad-finished event.
-    static void SetEventToNull() { closedAd_.removeAll(); }
-
-    // Banner entry points: a banner at the top or the bottom of the screen, and none.
-    void ShowBannerAds(bool aIsTop);
-    void HideBannerAd();
-
-    // Resets the statics to what a fresh process has.
+    // Forgets what an earlier run left in the statics of the ad components.
     static void resetToLaunchValues();
+    // Resets them once at the start of each run, whichever ad component wakes first.
+    static void beginRunIfNew();
 
   private:
-    // Ends the attempt: the event goes out at the first frame after this one.
-    void HandleAdsExit();
     void ExitFromUpdate();
-    long exitFrame_ = -1;
+    void OnSceneLoaded(const std::string& aSceneName);
+    void StartGuard();
+    bool IsFacebookOn() const;
+    eng::Routine StartOfAppRoutine();
+    eng::Routine LoadingIconRoutine();
+    eng::Routine GuardRoutine();
+
+    std::mt19937 mRandom{std::random_device{}()};
+    static inline long exitFrame_ = -1;
+    bool mSubscribed = false;
 };
 
 inline const eng::LaunchValues kRequestTarnAdsFullLaunchValues{
     "RequestTarnAdsFull", &RequestTarnAdsFull::resetToLaunchValues};
 
-// The persistent "TarnAdsHandler" object with its component, for the launch scene.
+// The kept "TarnAdsHandler" object with its component, for the launch scene.
 eng::GameObject& makeTarnAdsHandler(eng::Engine& engine);

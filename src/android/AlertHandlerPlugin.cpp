@@ -103,6 +103,19 @@ void AlertHandlerPlugin::sendEmail() {
     PlatformBackend::current().sendEmail(address);
 }
 
+void AlertHandlerPlugin::RegisterNotification(const std::string& aTitleText,
+                                              const std::string& aSubTitle,
+                                              const std::string& aSummerText,
+                                              const std::string& aStatus) {
+    if (!eng::Engine::tryInstance()) return;
+    try {
+        PlatformBackend::current().registerNotification(aTitleText, aSubTitle, aSummerText,
+                                                        aStatus);
+    } catch (const std::exception& e) {
+        eng::logWarn("the reminder notification is not registered: {}", e.what());
+    }
+}
+
 bool AlertHandlerPlugin::IsPackageInstalled(const std::string& aPackageName) {
     if (!eng::Engine::tryInstance()) return false;
     return askOr([&] { return PlatformBackend::current().isPackageInstalled(aPackageName); }, false,

@@ -38,6 +38,9 @@ class AlertHandlerPlugin {
     void OpenMoreAppsPage();
     // The feedback mail to the support address.
     void sendEmail();
+    // The reminder notification the platform shows now and then; a failure is only logged.
+    static void RegisterNotification(const std::string& aTitleText, const std::string& aSubTitle,
+                                     const std::string& aSummerText, const std::string& aStatus);
     // False for anything that is not an application id, and on any failure.
     bool IsPackageInstalled(const std::string& aPackageName);
 

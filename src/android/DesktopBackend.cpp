@@ -213,6 +213,13 @@ void DesktopBackend::sendEmail(const std::optional<std::string>& address) {
     OpenUrl("mailto:" + address.value_or(engine_.settings().getString("support_mail")));
 }
 
+void DesktopBackend::registerNotification(const std::string& title, const std::string& subTitle,
+                                          const std::string& summary, const std::string& status) {
+    engine_.trace().write(
+        engine_.time(), "notification",
+        {{"title", title}, {"subtitle", subTitle}, {"summary", summary}, {"status", status}});
+}
+
 std::string DesktopBackend::getPackageName() {
     return engine_.settings().getString("app_id");
 }

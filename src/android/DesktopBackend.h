@@ -8,6 +8,7 @@
 //     {"event":"toast","text":...}
 //     {"event":"progress","text":...}   and   {"event":"progress_cancel"}
 //     {"event":"open_url","argv":["xdg-open", url]}
+//     {"event":"notification","title":...,"subtitle":...,"summary":...,"status":...}
 #pragma once
 
 #include <memory>
@@ -48,6 +49,10 @@ class DesktopBackend : public PlatformBackend, public eng::System {
     void OpenUrl(const std::string& target) override;
     std::string getApplicationVersion() override;
     void sendEmail(const std::optional<std::string>& address) override;
+
+    // Nothing to schedule on the desktop: the notification is traced.
+    void registerNotification(const std::string& title, const std::string& subTitle,
+                              const std::string& summary, const std::string& status) override;
 
     std::string getPackageName() override;
     std::string getApplicationLabel() override;

@@ -40,6 +40,10 @@ class PlatformBackend {
     // A mail composer to the address; none: the backend's own support address.
     virtual void sendEmail(const std::optional<std::string>& address) = 0;
 
+    // The reminder notification: title, sub-title, summary and status.
+    virtual void registerNotification(const std::string& title, const std::string& subTitle,
+                                      const std::string& summary, const std::string& status) = 0;
+
     // This app's id and label, and whether another app is installed.
     virtual std::string getPackageName() = 0;
     virtual std::string getApplicationLabel() = 0;
@@ -55,7 +59,7 @@ class PlatformBackend {
     virtual std::vector<std::string> getValueArray() const = 0;
 
     // Still to come, each with its callback interface beside IXmlParsingCompleted: sharing
-    // the app, the notification settings screen, the reminder notification, the country
+    // the app, the notification settings screen, the country
     // picker (a chosen country's name) and the one-button alert dialog (its two buttons).
 };
 

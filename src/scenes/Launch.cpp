@@ -1,9 +1,11 @@
 // "Splash", the scene the app opens with: the backdrop, the title and a loading bar while
 // SplashScene counts to three seconds, and the objects every later scene relies on (the
-// ad component, the house promotion and the three audio players), made here once and kept.
+// house promotion and the three audio players), made here once and kept.
 #include <algorithm>
 
 #include "ads/RequestTarnAdsFull.h"
+#include "ads/StartAdsHandler.h"
+#include "ads/TarnAdsId.h"
 #include "ads/TextureLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Animator.h"
@@ -59,8 +61,11 @@ void buildLaunch(Engine& e) {
     auto texture = [&](const char* path) { return textures ? textures->load(path) : nullptr; };
 
     if (!e.findWithTag("textureloadertag")) makeTextureLoaderHandler(e);
-    if (!e.find("TarnAdsHandler")) makeTarnAdsHandler(e);
     makeAudioPlayers(e);
+    // The ad settings first (test mode applies to the first loads), then the kept ad component.
+    TarnAdsId::configure(e.settings());
+    makeStartAdsHandler(e);
+    if (!e.find("TarnAdsHandler")) makeTarnAdsHandler(e);
 
     GameObject& splash = e.createObject("Splash");
     splash.addComponent<SplashScene>()._TextureBg = texture("ui/background");
@@ -99,6 +104,9 @@ void buildLaunch(Engine& e) {
     fill.addComponent<eng::Animator>().setClip(grow);
     ui::makeText(e, frame, "LoadingText", {ui::kBottom, {0, 108}, {320, 34}}, "Loading...",
                  {.fontSize = 22, .align = eng::TextAlign::MiddleCenter, .color = {1, 1, 1, 1}});
+    // Turns while the launch waits for the start-of-app ad.
+    ui::makeImage(e, frame, "loadingImage", {ui::kBottom, {0, 60}, {40, 40}},
+                  texture("Progress/1"));
 }
 
 }  // namespace scenes

@@ -17,9 +17,15 @@ struct Launch {
     GameRun run;
     explicit Launch(const std::string& script, double until) {
         writeText(dir.path() / "script.txt", script);
+        // No server of any kind: nothing listens on the discard port.
+        writeText(dir.path() / "settings.toml",
+                  "score_server = \"http://127.0.0.1:9\"\ncontent_server = \"http://127.0.0.1:9\"\n"
+                  "ads_config_server = \"http://127.0.0.1:9\"\nad_network_server = "
+                  "\"http://127.0.0.1:9\"\n");
         run = runGame(dir.path(), {"--headless", "--until", std::to_string(until), "--data-dir",
                                    (dir.path() / "data").string(), "--input",
-                                   (dir.path() / "script.txt").string()});
+                                   (dir.path() / "script.txt").string(), "--settings",
+                                   (dir.path() / "settings.toml").string()});
     }
     const json& state() const { return run.trace.back(); }
     std::vector<json> events(const std::string& kind) const { return run.events(kind); }
@@ -47,7 +53,8 @@ TEST(LaunchScenario, SplashThenAClassicGameThenBackTwiceToThePanel) {
     ASSERT_EQ(g.run.exitCode, 0) << g.run.err;
     EXPECT_EQ(g.scenes(), (std::vector<std::string>{"Splash", "MainMenu", "MainGame", "MainMenu"}))
         << g.run.traceText;
-    EXPECT_NEAR(g.sceneTime(1), 3.02, 1e-9) << "the menu at the first step after 3 s";
+    EXPECT_NEAR(g.sceneTime(1), 0.52, 1e-9)
+        << "no ad network answers: the start-of-app attempt ends at its 0.5 s tick";
     EXPECT_NEAR(g.sceneTime(2), 3.52, 1e-9) << "the tap's finger lifts one frame after 3.5 s";
     EXPECT_TRUE(g.set("GamePausedDialog", true, 9.4));
     EXPECT_NEAR(g.sceneTime(3), 10.0, 1e-9);

@@ -50,8 +50,9 @@ struct ScreensFixture : ::testing::Test {
         config.screenHeight = height;
         config.assetsRoot = HOOPS_ASSETS_DIR;
         config.dataDir = dir.path() / "data";
-        // No promotion server: nothing listens on the discard port.
-        config.settings.set("content_server", std::string("http://127.0.0.1:9"));
+        // No promotion or ad server: nothing listens on the discard port.
+        for (const char* server : {"content_server", "ads_config_server", "ad_network_server"})
+            config.settings.set(server, std::string("http://127.0.0.1:9"));
         TarnUrl::configure(config.settings);
         engine = std::make_unique<eng::Engine>(config);
         std::string error;

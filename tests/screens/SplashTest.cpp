@@ -52,7 +52,9 @@ TEST_F(LaunchScene, MakesTheKeptObjectsOnceForTheWholeRun) {
     EXPECT_STREQ(scenes::kLaunchScene, "Splash");
     launch(scenes::kLaunchScene);
     stepsUntilScene("MainMenu");
-    EXPECT_NEAR(engine->time(), 3.02, 1e-9);
+    // No ad network answers: the start-of-app attempt is over at its tick at 0.5 s and the ad
+    // component loads the menu one frame later, before the splash's 3 s.
+    EXPECT_NEAR(engine->time(), 0.52, 1e-9);
     tap("GoalAttackButton");
     ASSERT_EQ(engine->sceneName(), "MainGame");
     engine->input().injectBack();
@@ -60,7 +62,8 @@ TEST_F(LaunchScene, MakesTheKeptObjectsOnceForTheWholeRun) {
     engine->input().injectBack();
     steps(1);
     ASSERT_EQ(engine->sceneName(), "MainMenu");
-    for (const char* name : {"TextureLoaderHandler", "AudioBgMusic", "OneShotPlayer"})
+    for (const char* name :
+         {"TextureLoaderHandler", "TarnAdsHandler", "AudioBgMusic", "OneShotPlayer"})
         EXPECT_EQ(named(name), 1u) << name;
     EXPECT_NE(engine->findWithTag("textureloadertag")->getComponent<TextureLoader>(), nullptr);
     EXPECT_EQ(engine->findAllWithTag("AudioPlayer").size(), 1u);

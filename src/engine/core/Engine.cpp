@@ -377,6 +377,7 @@ void Engine::buildScene(const std::string& name) {
     }
     --buildDepth_;
     awakePending();
+    sceneLoaded_.raise(name);
 }
 
 void Engine::quit() {

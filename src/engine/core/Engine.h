@@ -16,6 +16,7 @@
 
 #include <glm/vec4.hpp>
 
+#include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Http.h"
@@ -96,6 +97,8 @@ class Engine {
     // Loads at once (launch, tests). Answers false for an unknown scene.
     bool loadSceneNow(const std::string& name);
     const std::string& sceneName() const { return sceneName_; }
+    // Told the scene's name after each scene load, once its objects are awake.
+    Sink<const std::string&> sceneLoaded{sceneLoaded_};
 
     // Objects.
     GameObject& createObject(std::string name, GameObject* parent = nullptr);
@@ -198,6 +201,7 @@ class Engine {
     std::map<std::string, SceneBuilder> scenes_;
     std::string sceneName_;
     std::optional<std::string> pendingScene_;
+    Signal<const std::string&> sceneLoaded_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     // Every component in creation order; slots of removed ones are null until compaction.

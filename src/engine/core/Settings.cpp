@@ -35,6 +35,19 @@ Settings::Settings() {
         std::string("https://store.example.com/apps/developer?id=hoops");
     values_["social_page_url"] = std::string("https://social.example.com/hoopsgame");
     values_["support_mail"] = std::string("support@hoops.example.com");
+    // The ad networks: the server of the desktop's house-ad networks, and this app's ids in
+    // the forms the networks give (the first: "ca-app-pub-", 16 digits, "~" or "/", 10
+    // digits; the second: 16 digits, "_", 16 digits). The test units are the ones the first
+    // network answers with its test creatives; ads_test_mode asks for them.
+    values_["ad_network_server"] = std::string("http://127.0.0.1:8080");
+    values_["ad_app_id"] = std::string("ca-app-pub-4820193657281046~5190347286");
+    values_["ad_first_interstitial"] = std::string("ca-app-pub-4820193657281046/3071946258");
+    values_["ad_first_banner"] = std::string("ca-app-pub-4820193657281046/8613502947");
+    values_["ad_first_interstitial_test"] = std::string("ca-app-pub-0000000000000000/1000000001");
+    values_["ad_first_banner_test"] = std::string("ca-app-pub-0000000000000000/1000000002");
+    values_["ad_second_interstitial"] = std::string("5029384716250938_7182930465128374");
+    values_["ad_second_banner"] = std::string("5029384716250938_2648193057461829");
+    values_["ads_test_mode"] = false;
     values_["http_connect_timeout_ms"] = std::int64_t{10000};
     values_["http_total_timeout_ms"] = std::int64_t{30000};
     values_["http_max_bytes"] = std::int64_t{8 * 1024 * 1024};

@@ -2,7 +2,6 @@
 // the pixel sizes asked for, with glyph metrics cached for text layout.
 #pragma once
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -66,8 +65,8 @@ class FontLibrary {
     struct Face {
         const char* path;
         bool tried = false;
-        // SDL_ttf reads the face from its file as it needs glyphs: 0.7 MB a face stays on disk.
-        std::filesystem::path file;
+        std::vector<std::uint8_t>
+            bytes;  // SDL_ttf reads the face from memory for as long as it is open
         std::map<int, std::unique_ptr<Font>> sizes;
     };
     bool loadFace(Face& face);

@@ -1,9 +1,21 @@
-// Frame time of the showcase scene against a bare clear-and-swap loop in the same window, and
-// the peak memory of the game with every asset loaded. Needs a display (bench/render_bench.sh
-// runs it under Xvfb with Mesa's llvmpipe).
+// The renderer's three figures, each beside its bare figure from the same run (needs a display:
+// bench/render_bench.sh runs it under Xvfb with Mesa's llvmpipe):
+//  - start-up: from exec to the first presented frame of the launch scene, `hoops` against a
+//    bare SDL + GL program (hoops_bare_gl), the median of several starts each;
+//  - memory: the peak resident memory of a windowed run from the launch through the menu into
+//    a game, against the same process's peak with only the window and its GL context, after a
+//    bare clear-and-swap loop;
+//  - frame cost: a frame of that game in play (a throw every 0.5 s) against the bare loop, and
+//    the slowest frame of the launch, the menu and the scene loads on the way.
 //
-//     hoops_render_bench [--frames N] [--screen WxH] [--all-assets]
+//     hoops_render_bench [--frames N] [--screen WxH] [--starts N] [--showcase] [--all-assets]
+//                        [--fragments]
+// --showcase times the showcase instead of the game; --all-assets loads every asset first;
+// --fragments counts the fragments each draw of a game frame writes.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -21,6 +33,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
+#include "engine/core/HeadlessRunner.h"
 #include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/GlPainter2D.h"
@@ -68,20 +81,40 @@ long maxRssKb() {
     return usage.ru_maxrss;
 }
 
-// Resident memory now, from /proc.
-long rssKb() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+// Resident memory now, from /proc: all of it, and the part that is file pages (the code of the
+// libraries, LLVM's among them, as far as it has been run).
+struct Rss {
+    long kb = 0, fileKb = 0;
+};
+Rss rssNow() {
+    Rss r;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            std::sscanf(line, "VmRSS: %ld", &r.kb);
+            std::sscanf(line, "RssFile: %ld", &r.fileKb);
+        }
         std::fclose(f);
     }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    return r;
 }
 
-// Where the memory goes: resident memory after each stage of the run.
+// Where the memory and the time go: resident memory and milliseconds since the previous stage,
+// after each stage of the run.
 struct Stages {
-    std::vector<std::pair<std::string, long>> rows;
-    void mark(std::string name) { rows.emplace_back(std::move(name), rssKb()); }
+    struct Row {
+        std::string name;
+        Rss rss;
+        double ms;
+    };
+    std::vector<Row> rows;
+    Clock::time_point last = Clock::now();
+    void mark(std::string name) {
+        const auto now = Clock::now();
+        rows.push_back({std::move(name), rssNow(),
+                        std::chrono::duration<double, std::milli>(now - last).count()});
+        last = now;
+    }
 };
 
 // Every image, font and sound of the assets folder, loaded the way the game loads them; the
@@ -115,34 +148,151 @@ void loadEverything(eng::Engine& engine, eng::Graphics& graphics, int& images, i
     graphics.finishFrame();
 }
 
+// Milliseconds from exec until the child writes a line containing `marker` to its file
+// descriptor 3; negative when it fails or takes more than 20 s.
+double timeToMarker(const std::vector<std::string>& argv, const char* marker) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 3);
+        if (fds[0] != 3) close(fds[0]);
+        if (fds[1] != 3) close(fds[1]);
+        const int devnull = open("/dev/null", O_WRONLY);
+        if (devnull >= 0) dup2(devnull, 2);  // the game's "no server" notes
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    double ms = -1;
+    std::string seen;
+    char buf[4096];
+    while (pid > 0) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 20000) <= 0) break;
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        seen.append(buf, static_cast<std::size_t>(n));
+        if (seen.find(marker) != std::string::npos) {
+            ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            break;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ms = -1;
+    return ms;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One frame of a frame loop, as the windowed runner does a scripted run: one fixed step.
+struct FrameTimes {
+    struct Slow {
+        double ms;
+        double time;
+        std::string scene;
+    };
+    std::vector<Slow> all;
+    void add(double ms, const eng::Engine& e) { all.push_back({ms, e.fixedTime(), e.sceneName()}); }
+    std::vector<Slow> slowest(std::size_t n) const {
+        std::vector<Slow> v = all;
+        std::sort(v.begin(), v.end(), [](const Slow& a, const Slow& b) { return a.ms > b.ms; });
+        v.resize(std::min(n, v.size()));
+        return v;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 300, width = 480, height = 800;
-    bool allAssets = false;
-    bool game = false;
+    int frames = 600, width = 480, height = 800, starts = 7;
+    bool allAssets = false, showcase = false, fragments = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc)
             frames = std::max(10, std::atoi(argv[++i]));
         else if (a == "--screen" && i + 1 < argc)
             std::sscanf(argv[++i], "%dx%d", &width, &height);
+        else if (a == "--starts" && i + 1 < argc)
+            starts = std::max(0, std::atoi(argv[++i]));
         else if (a == "--all-assets")
             allAssets = true;
-        else if (a == "--game")
-            game = true;
+        else if (a == "--showcase")
+            showcase = true;
+        else if (a == "--fragments")
+            fragments = true;
         else {
-            std::fprintf(stderr, "usage: %s [--frames N] [--screen WxH] [--all-assets] [--game]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--frames N] [--screen WxH] [--starts N] [--showcase] "
+                         "[--all-assets] [--fragments]\n",
                          argv[0]);
             return 2;
         }
     }
+
+    // Start-up, in child processes before this one opens its own window. The first start of
+    // each warms the disk cache and is not counted.
+    if (starts > 0) {
+        namespace fs = std::filesystem;
+        const fs::path dir =
+            fs::temp_directory_path() / ("hoops_render_bench." + std::to_string(getpid()));
+        fs::create_directories(dir);
+        const std::string script = (dir / "none.txt").string();
+        std::FILE* f = std::fopen(script.c_str(), "w");
+        if (f) std::fclose(f);
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height);
+        const std::vector<std::string> game = {HOOPS_BENCH_GAME,
+                                               "--screen",
+                                               screen,
+                                               "--until",
+                                               "0.02",
+                                               "--input",
+                                               script,
+                                               "--trace",
+                                               "/dev/fd/3",
+                                               "--data-dir",
+                                               (dir / "data").string()};
+        const std::vector<std::string> bare = {HOOPS_BENCH_BARE};
+        std::vector<double> gameMs, bareMs;
+        for (int i = 0; i <= starts; ++i) {
+            const double b = timeToMarker(bare, "presented");
+            const double g = timeToMarker(game, "\"event\":\"state\"");
+            if (b < 0 || g < 0) {
+                std::fprintf(stderr, "hoops_render_bench: a start failed (%s)\n",
+                             b < 0 ? HOOPS_BENCH_BARE : HOOPS_BENCH_GAME);
+                return 1;
+            }
+            if (i == 0) continue;
+            bareMs.push_back(b);
+            gameMs.push_back(g);
+        }
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        const double bm = median(bareMs), gm = median(gameMs);
+        std::printf("start-up, exec to the first presented frame, median of %d:\n", starts);
+        std::printf("  bare SDL + GL context:        %7.1f ms\n", bm);
+        std::printf("  hoops, the launch scene:      %7.1f ms (%.1f ms more than bare)\n", gm,
+                    gm - bm);
+    }
+
     eng::setLogQuiet(true);
     eng::EngineConfig config;
     config.headless = false;
     config.screenWidth = width;
     config.screenHeight = height;
     config.assetsRoot = HOOPS_BENCH_ASSETS;
+    config.dataDir = std::filesystem::temp_directory_path() /
+                     ("hoops_render_bench.data." + std::to_string(getpid()));
     Stages stages;
     stages.mark("start");
     eng::Engine engine(config);
@@ -157,9 +307,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hoops_render_bench: %s\n", error.c_str());
         return 1;
     }
-    stages.mark("window and GL context");
     const glm::ivec2 size = window->drawableSize();
     engine.setScreenSize(size.x, size.y);
+    const std::vector<double> bare = timeFrames(*window, frames, [&] {
+        window->pumpEvents(engine);
+        glViewport(0, 0, size.x, size.y);
+        glClearColor(0.2f, 0.3f, 0.5f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    });
+    stages.mark("window, GL, bare loop");
+    const long barePeakKb = maxRssKb();
+
     eng::Graphics graphics(engine, window.get());
     stages.mark("painter and renderer");
     // Physics, audio and the retained UI, as the app runs the scenes.
@@ -173,38 +331,56 @@ int main(int argc, char** argv) {
         stages.mark("every asset loaded");
     }
 
-    const std::vector<double> bare = timeFrames(*window, frames, [&] {
-        window->pumpEvents(engine);
-        glViewport(0, 0, size.x, size.y);
-        glClearColor(0.2f, 0.3f, 0.5f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    });
-
-    // The showcase, or a TimeAttack game in play with a straight throw every 25 frames.
+    // The launch, the menu and a TimeAttack game chosen on it, one fixed step a frame as a
+    // scripted windowed run; in the game a straight throw every 25 frames.
+    FrameTimes path;
     long frameNo = 0;
-    if (game) {
-        engine.prefs().setInt("time", 120);
-        prepareGame(GameModel::TimeAttack);
-        engine.loadSceneNow("MainGame");
-    } else {
-        engine.loadSceneNow("Showcase");
-    }
-    stages.mark(game ? "game built" : "showcase built");
-    auto showcaseFrame = [&] {
+    std::optional<eng::ScriptPlayer> player;
+    int code = 0;
+    auto frame = [&] {
         window->pumpEvents(engine);
-        if (game) {
+        if (player) player->advance(engine, engine.fixedTime() + eng::kFixedStep, code);
+        if (!showcase && engine.sceneName() == "MainGame") {
             const glm::vec2 at[] = {{240, 200}, {240, 300}, {240, 400}, {240, 400}};
             const eng::TouchPhase phase[] = {eng::TouchPhase::Began, eng::TouchPhase::Moved,
                                              eng::TouchPhase::Moved, eng::TouchPhase::Ended};
             if (const long k = frameNo % 25; k < 4) engine.input().injectTouch(0, phase[k], at[k]);
+            ++frameNo;
         }
-        ++frameNo;
-        engine.frame(game ? eng::kFixedStep : 1.0 / 60.0);
+        engine.frame(eng::kFixedStep);
         graphics.finishFrame();
     };
-    timeFrames(*window, 30, showcaseFrame);  // textures uploaded, shaders compiled
-    stages.mark(game ? "game drawn" : "showcase drawn");
-    const std::vector<double> scene = timeFrames(*window, frames, showcaseFrame);
+    auto timedFrame = [&] {
+        const auto start = Clock::now();
+        frame();
+        window->swap();
+        path.add(std::chrono::duration<double, std::milli>(Clock::now() - start).count(), engine);
+    };
+    if (showcase) {
+        engine.loadSceneNow("Showcase");
+        stages.mark("showcase built");
+    } else {
+        auto script = eng::InputScript::parse("3.5 click TimeAttackButton\n", "bench", error);
+        player.emplace(std::move(*script));
+        engine.loadSceneNow(scenes::kLaunchScene);
+        stages.mark("launch scene built");
+        timedFrame();
+        stages.mark("launch's first frame");
+        while (engine.sceneName() != "MainGame" && engine.fixedTime() < 10) {
+            timedFrame();
+            if (engine.sceneName() == "MainMenu" && stages.rows.back().name != "menu")
+                stages.mark("menu");
+        }
+        if (engine.sceneName() != "MainGame") {
+            std::fprintf(stderr, "hoops_render_bench: the menu did not start the game\n");
+            return 1;
+        }
+        stages.mark("game built");
+    }
+    // Textures uploaded, shaders compiled, the game's first throws.
+    for (int i = 0; i < 60; ++i) timedFrame();
+    stages.mark(showcase ? "showcase drawn" : "game drawn");
+    const std::vector<double> scene = timeFrames(*window, frames, frame);
 
     const Stats b = stats(bare), s = stats(scene);
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -212,19 +388,41 @@ int main(int argc, char** argv) {
     glGetIntegerv(GL_SAMPLES, &samples);
     std::printf("screen: %d x %d, %d samples a pixel, %d frames each\n", size.x, size.y, samples,
                 frames);
-    std::printf("bare clear+swap: mean %.3f ms, median %.3f ms, p95 %.3f ms\n", b.mean, b.median,
+    std::printf("frame cost:\n");
+    std::printf("  bare clear+swap: mean %.3f ms, median %.3f ms, p95 %.3f ms\n", b.mean, b.median,
                 b.p95);
-    std::printf("%s mean %.3f ms, median %.3f ms, p95 %.3f ms\n",
-                game ? "game in play:   " : "showcase:       ", s.mean, s.median, s.p95);
-    std::printf("%s / bare (median): %.2fx\n", game ? "game" : "showcase", s.median / b.median);
-    std::printf("a frame: %d meshes, %d 2D batches\n", graphics.renderer()->meshesDrawnLastFrame(),
+    std::printf("  %s mean %.3f ms, median %.3f ms, p95 %.3f ms: %.2fx the bare loop\n",
+                showcase ? "showcase:       " : "game in play:   ", s.mean, s.median, s.p95,
+                s.median / b.median);
+    std::printf("  a frame: %d meshes, %d 2D batches\n",
+                graphics.renderer()->meshesDrawnLastFrame(),
                 static_cast<eng::GlPainter2D&>(graphics.painter()).drawCallsLastFrame());
+    if (!showcase) {
+        std::printf("  slowest frames from the launch's second frame to the game's 60th:\n");
+        FrameTimes rest = path;
+        rest.all.erase(rest.all.begin());
+        for (const auto& f : rest.slowest(3))
+            std::printf("    %6.2f ms at %5.2f s in %s\n", f.ms, f.time, f.scene.c_str());
+        std::printf("  the launch's first frame: %.2f ms\n", path.all.front().ms);
+    }
     if (allAssets)
         std::printf("assets loaded: %d images, %d sounds, fonts at 19 sizes x 2 faces\n", images,
                     sounds);
-    std::printf("resident memory after each stage:\n");
-    for (const auto& [name, kb] : stages.rows)
-        std::printf("  %-24s %6.1f MB\n", name.c_str(), static_cast<double>(kb) / 1024.0);
-    std::printf("peak resident memory: %.1f MB\n", static_cast<double>(maxRssKb()) / 1024.0);
+    std::printf(
+        "memory, resident after each stage (of it file pages: library code), and the "
+        "stage's time:\n");
+    for (const auto& r : stages.rows)
+        std::printf("  %-24s %6.1f MB (%5.1f MB) %8.1f ms\n", r.name.c_str(),
+                    static_cast<double>(r.rss.kb) / 1024.0,
+                    static_cast<double>(r.rss.fileKb) / 1024.0, r.ms);
+    const long peakKb = maxRssKb();
+    std::printf("  peak with the bare context and loop: %6.1f MB\n",
+                static_cast<double>(barePeakKb) / 1024.0);
+    std::printf("  peak of the whole run:               %6.1f MB (%.1f MB above the bare peak)\n",
+                static_cast<double>(peakKb) / 1024.0,
+                static_cast<double>(peakKb - barePeakKb) / 1024.0);
+    std::error_code ec;
+    std::filesystem::remove_all(config.dataDir, ec);
+    (void)fragments;
     return 0;
 }

@@ -96,7 +96,7 @@ void makeAudioPlayers(eng::Engine& engine) {
         o.addComponent<eng::AudioSource>().setVolume(0.6f);
         auto& h = o.addComponent<BackgroundMusicHandler>();
         for (const char* track : {"music/track1", "music/track2", "music/track3"})
-            h._AudioClips.push_back(eng::audio::load(track));
+            h._AudioClips.push_back(eng::audio::loadStream(track));
     }
     if (!engine.find("OneShotPlayer")) {
         eng::GameObject& o = engine.createObject("OneShotPlayer");

@@ -81,7 +81,15 @@ TEST_F(AudioTest, ClipsLoadByPathWithTheirLength) {
         EXPECT_NEAR(clip->length(), c.length, 1e-3) << c.path;
         EXPECT_EQ(clip->name(), c.path);
         EXPECT_EQ(audio::load(c.path), clip) << "decoded once and shared";
+        // Streamed, the same file has the same length and stays in its file.
+        AudioClipPtr stream = audio::loadStream(c.path);
+        ASSERT_TRUE(stream) << c.path;
+        EXPECT_TRUE(stream->streamed() && !clip->streamed()) << c.path;
+        EXPECT_NEAR(stream->length(), clip->length(), 1e-9) << c.path;
+        EXPECT_EQ(audio::loadStream(c.path), stream);
     }
+    EXPECT_FALSE(audio::loadStream("sound/missing"));
+    EXPECT_FALSE(audio::loadStream("sound/broken"));
     EXPECT_TRUE(device->silent());
 }
 
@@ -119,7 +127,7 @@ TEST_F(AudioTest, AClipPlaysForItsLengthInGameTime) {
 TEST_F(AudioTest, ANewClipCutsOffTheOldOneOnlyOnItsOwnSource) {
     AudioSource& effects = source("OneShotPlayer");
     AudioSource& music = source("AudioBgMusic");
-    music.play(audio::load("music/track1"));
+    music.play(audio::loadStream("music/track1"));
     effects.play(audio::load("sound/basket"));
     seconds(0.2);
     effects.play(audio::load("sound/beep"));
@@ -190,9 +198,10 @@ TEST(AudioMixer, PlaysThroughSdlMixerChannels) {
     Engine engine(files.config());
     auto device = audio::install(engine, false);
     ASSERT_FALSE(device->silent());
-    const AudioClipPtr music = audio::load("music/track1");
+    const AudioClipPtr music = audio::loadStream("music/track1");
     const AudioClipPtr beep = audio::load("sound/beep");
     ASSERT_TRUE(music && beep);
+    EXPECT_NEAR(music->length(), 2.0, 1e-3);
     // Resampled to the device's rate, the length stays the file's.
     EXPECT_NEAR(beep->length(), 0.5, 0.01);
 
@@ -206,8 +215,18 @@ TEST(AudioMixer, PlaysThroughSdlMixerChannels) {
     b.stop();
     EXPECT_FALSE(b.isPlaying());
     EXPECT_TRUE(a.isPlaying()) << "stopping one source leaves the other";
-    b.play(music);
     a.setVolume(0.2f);
+    // One track streams at a time: a source that starts one takes it over.
+    b.play(music);
+    EXPECT_TRUE(b.isPlaying());
+    EXPECT_FALSE(a.isPlaying());
+    b.play(beep);
+    EXPECT_TRUE(b.isPlaying());
+    a.setLoop(false);
+    a.play(music);
+    EXPECT_TRUE(a.isPlaying() && b.isPlaying()) << "the stream and a chunk play together";
+    a.stop();
+    EXPECT_FALSE(a.isPlaying());
     EXPECT_TRUE(b.isPlaying());
 }
 

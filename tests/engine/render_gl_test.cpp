@@ -3,12 +3,15 @@
 // blending, textures the right way up, the GUI colour, and text inside its measured box.
 #include <gtest/gtest.h>
 
+#include <SDL_image.h>
+
 #include <cstdlib>
 #include <memory>
 
 #include "engine/core/Engine.h"
 #include "engine/gui/Gui.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DownloadedPicture.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Window.h"
@@ -33,6 +36,10 @@ class GlScene : public testing::Test {
         config.screenHeight = kH;
         config.assetsRoot = HOOPS_RENDER_ASSETS;
         engine_ = std::make_unique<Engine>(config);
+        openWindow();
+    }
+    // A window and its drawing layer, as a run opens them.
+    void openWindow() {
         WindowConfig wc;
         wc.width = kW;
         wc.height = kH;
@@ -92,6 +99,19 @@ class GlScene : public testing::Test {
     return ::testing::AssertionFailure()
            << "pixel (" << p.r << ", " << p.g << ", " << p.b << ") is not near (" << want.r << ", "
            << want.g << ", " << want.b << ")";
+}
+
+// A 2 x 2 PNG: top row red, green; bottom row blue, white.
+std::vector<std::uint8_t> quadPng() {
+    std::uint8_t rgba[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba, 2, 2, 32, 8, SDL_PIXELFORMAT_RGBA32);
+    std::vector<std::uint8_t> png(4096);
+    SDL_RWops* rw = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    const bool saved = s && rw && IMG_SavePNG_RW(s, rw, 0) == 0;
+    png.resize(saved ? static_cast<std::size_t>(SDL_RWtell(rw)) : 0);
+    if (rw) SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    return png;
 }
 
 // Draws whatever `paint` says in the GUI pass.
@@ -191,4 +211,52 @@ TEST_F(GlScene, PainterDrawsTexturesUprightUnderTheGuiColourAndTextInItsBox) {
     EXPECT_LE(maxY, 40 + size.y + 1);
     EXPECT_GT(maxX - minX, size.x * 0.6f);
     EXPECT_GT(maxY - minY, size.y * 0.6f);
+}
+
+TEST_F(GlScene, UploadedTexturesLetTheirPixelsGoAndUploadAgainInANewContext) {
+    const std::vector<std::uint8_t> png = quadPng();
+    ASSERT_FALSE(png.empty());
+    TexturePtr decoded = Texture::decode(png.data(), png.size(), "quad");
+    PictureDecode picture(std::string(png.begin(), png.end()), "picture", kMaxDownloadedPixels);
+    picture.run();
+    TexturePtr downloaded = picture.texture();
+    TexturePtr file = graphics_->textures().load("ui/panel");
+    ASSERT_TRUE(decoded && downloaded && file);
+    const std::vector<std::uint8_t> filePixels = file->pixels();
+    auto paint = [&] {
+        auto& p = engine_->createObject("Gui").addComponent<Painting>();
+        p.paint = [&] {
+            Gui::drawTexture({10, 10, 40, 40}, decoded);
+            Gui::drawTexture({10, 60, 40, 40}, downloaded);
+            Gui::drawTexture({60, 10, 40, 40}, file);
+        };
+    };
+    auto quadrantsRight = [&] {
+        for (int y : {10, 60}) {
+            EXPECT_TRUE(pixelNear(at(15, y + 5), {255, 0, 0}, 8)) << y;
+            EXPECT_TRUE(pixelNear(at(45, y + 5), {0, 255, 0}, 8)) << y;
+            EXPECT_TRUE(pixelNear(at(15, y + 35), {0, 0, 255}, 8)) << y;
+            EXPECT_TRUE(pixelNear(at(45, y + 35), {255, 255, 255}, 8)) << y;
+        }
+    };
+    paint();
+    draw();
+    quadrantsRight();
+    // The GL has them: only the sizes stay on the CPU.
+    EXPECT_FALSE(decoded->pixelsResident());
+    EXPECT_FALSE(downloaded->pixelsResident());
+    EXPECT_FALSE(file->pixelsResident());
+    EXPECT_EQ(file->width(), 256);
+    // Asked for again, they come back from the encoded bytes and from the file.
+    EXPECT_EQ(file->pixels(), filePixels);
+    file->releasePixels();
+
+    // A new GL context uploads them again.
+    graphics_.reset();
+    window_.reset();
+    openWindow();
+    paint();
+    draw();
+    quadrantsRight();
+    EXPECT_FALSE(decoded->pixelsResident() || downloaded->pixelsResident());
 }

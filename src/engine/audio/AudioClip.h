@@ -1,9 +1,11 @@
-// A sound loaded by resource path ("sound/basket" reads sound/basket.ogg or .wav): a short
-// effect or a whole music track, decoded once and shared by every source that plays it.
+// A sound loaded by resource path ("sound/basket" reads sound/basket.ogg or .wav), shared by
+// every source that plays it: a short effect is decoded once and kept; a music track stays in
+// its file and is streamed from it while it plays (a decoded track would take 5 MB of memory).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +14,8 @@ namespace eng {
 
 class AudioClip {
   public:
-    AudioClip(std::string name, double length) : name_(std::move(name)), length_(length) {}
+    AudioClip(std::string name, double length, std::filesystem::path streamFile = {})
+        : name_(std::move(name)), length_(length), streamFile_(std::move(streamFile)) {}
     virtual ~AudioClip() = default;
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
@@ -21,10 +24,14 @@ class AudioClip {
     const std::string& name() const { return name_; }
     // Seconds of sound.
     double length() const { return length_; }
+    // The file a streamed clip plays from; empty for a decoded one.
+    const std::filesystem::path& streamFile() const { return streamFile_; }
+    bool streamed() const { return !streamFile_.empty(); }
 
   private:
     std::string name_;
     double length_;
+    std::filesystem::path streamFile_;
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;

@@ -4,6 +4,7 @@
 #include "engine/audio/SilentAudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 
 namespace eng {
 
@@ -27,6 +28,27 @@ AudioClipPtr AudioDevice::load(std::string_view path) {
     }
     // A failure is remembered too, so a missing sound asked for on every basket costs nothing.
     clips_.emplace(std::string(path), clip);
+    return clip;
+}
+
+AudioClipPtr AudioDevice::loadStream(std::string_view path) {
+    if (auto it = streams_.find(path); it != streams_.end()) return it->second;
+    AudioClipPtr clip;
+    if (auto file = engine_.resources().locate(path, {".ogg", ".wav", ""})) {
+        // The whole file is read once for its length (the same figure the silent device
+        // gives), then dropped: playing opens it again and decodes as it goes.
+        const auto bytes = readFile(*file);
+        const auto length =
+            bytes ? soundFileLength(reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                                    bytes->size())
+                  : std::nullopt;
+        if (length)
+            clip = std::make_shared<AudioClip>(std::string(path), *length, *file);
+        else
+            logOnce("audio-decode:" + std::string(path),
+                    "sound '" + std::string(path) + "' does not decode");
+    }
+    streams_.emplace(std::string(path), clip);
     return clip;
 }
 
@@ -61,6 +83,12 @@ AudioClipPtr load(std::string_view path) {
     Engine* e = Engine::tryInstance();
     AudioDevice* device = e ? e->service<AudioDevice>() : nullptr;
     return device ? device->load(path) : nullptr;
+}
+
+AudioClipPtr loadStream(std::string_view path) {
+    Engine* e = Engine::tryInstance();
+    AudioDevice* device = e ? e->service<AudioDevice>() : nullptr;
+    return device ? device->loadStream(path) : nullptr;
 }
 
 }  // namespace audio

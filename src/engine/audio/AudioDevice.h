@@ -27,6 +27,9 @@ class AudioDevice {
     // A clip by resource path, decoded on first use and kept; none (logged once) when it is
     // missing or does not decode.
     AudioClipPtr load(std::string_view path);
+    // A music track by resource path, streamed from its file when played: only its length is
+    // read now. None (logged once) when it is missing or is not a sound file.
+    AudioClipPtr loadStream(std::string_view path);
 
     // A channel for one source; closing it stops it and lets another source have it.
     int openChannel();
@@ -48,7 +51,7 @@ class AudioDevice {
     Engine& engine_;
 
   private:
-    std::map<std::string, AudioClipPtr, std::less<>> clips_;
+    std::map<std::string, AudioClipPtr, std::less<>> clips_, streams_;
     std::vector<int> freeChannels_;
     int nextChannel_ = 0;
 };
@@ -59,6 +62,8 @@ namespace audio {
 std::unique_ptr<AudioDevice> install(Engine& engine, bool headless);
 // A clip through the engine's device; none when no audio is installed.
 AudioClipPtr load(std::string_view path);
+// A streamed music track through the engine's device; none when no audio is installed.
+AudioClipPtr loadStream(std::string_view path);
 }  // namespace audio
 
 }  // namespace eng

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
+
 namespace eng {
 
 namespace {
@@ -69,7 +71,17 @@ MixerAudioDevice::MixerAudioDevice(Engine& engine, std::shared_ptr<Session> sess
     : AudioDevice(engine), session_(std::move(session)) {}
 
 MixerAudioDevice::~MixerAudioDevice() {
+    stopMusic();
     Mix_HaltChannel(-1);
+}
+
+void MixerAudioDevice::stopMusic() {
+    if (music_) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(music_);
+    }
+    music_ = nullptr;
+    musicChannel_ = -1;
 }
 
 AudioClipPtr MixerAudioDevice::decode(const std::string& name,
@@ -89,24 +101,47 @@ void MixerAudioDevice::channelsNeeded(int count) {
 }
 
 void MixerAudioDevice::play(int channel, const AudioClipPtr& clip, bool loop, float volume) {
+    if (!clip || channel < 0) return;
+    stop(channel);
+    if (clip->streamed()) {
+        stopMusic();
+        music_ = Mix_LoadMUS(clip->streamFile().c_str());
+        if (!music_) {
+            logOnce("audio-stream:" + clip->name(),
+                    fmt::format("sound '{}' cannot be streamed: {}", clip->name(), Mix_GetError()));
+            return;
+        }
+        musicChannel_ = channel;
+        setVolume(channel, volume);
+        // -1 repeats for ever; 1 plays it once.
+        if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) stopMusic();
+        return;
+    }
     const auto* mc = dynamic_cast<const MixerClip*>(clip.get());
-    if (!mc || channel < 0) return;
+    if (!mc) return;
     setVolume(channel, volume);
     Mix_PlayChannel(channel, mc->chunk, loop ? -1 : 0);
 }
 
 void MixerAudioDevice::stop(int channel) {
-    if (channel >= 0) Mix_HaltChannel(channel);
+    if (channel < 0) return;
+    if (channel == musicChannel_) stopMusic();
+    Mix_HaltChannel(channel);
 }
 
 bool MixerAudioDevice::playing(int channel) const {
-    return channel >= 0 && Mix_Playing(channel) != 0;
+    if (channel < 0) return false;
+    if (channel == musicChannel_) return Mix_PlayingMusic() != 0;
+    return Mix_Playing(channel) != 0;
 }
 
 void MixerAudioDevice::setVolume(int channel, float volume) {
     if (channel < 0) return;
-    Mix_Volume(channel,
-               static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    const int v = static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    if (channel == musicChannel_)
+        Mix_VolumeMusic(v);
+    else
+        Mix_Volume(channel, v);
 }
 
 }  // namespace eng

@@ -1,11 +1,15 @@
-// The SDL2_mixer device: each channel is a mixer channel and every clip a decoded chunk
-// (music tracks too: at 20 to 40 s they fit in memory and need no streaming).
+// The SDL2_mixer device: each channel is a mixer channel and every decoded clip a chunk. A
+// streamed clip (a music track) plays as the mixer's one music stream, opened from its file
+// when it starts and closed when it stops, on the channel that asked for it; a channel that
+// starts a stream takes it from the channel that had it.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "engine/audio/AudioDevice.h"
+
+struct _Mix_Music;
 
 namespace eng {
 
@@ -31,7 +35,11 @@ class MixerAudioDevice : public AudioDevice {
 
   private:
     MixerAudioDevice(Engine& engine, std::shared_ptr<Session> session);
+    void stopMusic();
     std::shared_ptr<Session> session_;
+    // The open stream and the channel it plays for (-1: none).
+    _Mix_Music* music_ = nullptr;
+    int musicChannel_ = -1;
 };
 
 }  // namespace eng

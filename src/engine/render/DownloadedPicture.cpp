@@ -79,7 +79,9 @@ void PictureDecode::run() {
     result_ = decodeDownloadedPng(reinterpret_cast<const std::uint8_t*>(bytes_.data()),
                                   bytes_.size(), maxPixels_);
     decodeMs_ = threadCpuMs() - start;
-    std::string().swap(bytes_);
+    // The bytes stay (a fraction of the pixels) for the texture to decode again; a refused
+    // picture has no use for them.
+    if (!result_.ok()) std::string().swap(bytes_);
     done_.store(true, std::memory_order_release);
 }
 
@@ -90,7 +92,15 @@ TexturePtr PictureDecode::texture() {
         return nullptr;
     }
     if (result_.rgba.empty()) return nullptr;  // taken before
-    return Texture::fromPixels(result_.width, result_.height, std::move(result_.rgba), what_);
+    // Once the GL has the pixels they go; a new GL context decodes them again, on this thread.
+    auto encoded = std::make_shared<const std::string>(std::move(bytes_));
+    return Texture::fromPixels(
+        result_.width, result_.height, std::move(result_.rgba), what_,
+        [encoded, maxPixels = maxPixels_] {
+            return decodeDownloadedPng(reinterpret_cast<const std::uint8_t*>(encoded->data()),
+                                       encoded->size(), maxPixels)
+                .rgba;
+        });
 }
 
 std::shared_ptr<PictureDecode> decodePictureInBackground(Worker& worker, std::string bytes,

@@ -47,15 +47,16 @@ FontLibrary::~FontLibrary() {
 }
 
 bool FontLibrary::loadFace(Face& face) {
-    if (face.tried) return !face.bytes.empty();
+    if (face.tried) return !face.file.empty();
     face.tried = true;
-    auto bytes = resources_.bytes(face.path, {".ttf"});
-    if (!bytes || bytes->empty()) {
+    auto file = resources_.locate(face.path, {".ttf"});
+    std::error_code ec;
+    if (!file || std::filesystem::file_size(*file, ec) == 0 || ec) {
         logOnce(std::string("font-missing:") + face.path,
                 fmt::format("font '{}' is missing: its text is not drawn", face.path));
         return false;
     }
-    face.bytes = std::move(*bytes);
+    face.file = std::move(*file);
     return true;
 }
 
@@ -65,12 +66,11 @@ Font* FontLibrary::font(int pixelSize, bool bold) {
     const int size = std::clamp(pixelSize, kMinSize, kMaxSize);
     if (auto it = face.sizes.find(size); it != face.sizes.end()) return it->second.get();
     if (!loadFace(face)) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(face.bytes.data(), static_cast<int>(face.bytes.size()));
-    TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, size) : nullptr;
+    TTF_Font* f = TTF_OpenFont(face.file.c_str(), size);
     if (!f) {
         logOnce(std::string("font-bad:") + face.path,
                 fmt::format("font '{}' cannot be read: {}", face.path, TTF_GetError()));
-        face.bytes.clear();
+        face.file.clear();
         return nullptr;
     }
     return face.sizes.emplace(size, std::make_unique<Font>(f, size, bold)).first->second.get();

@@ -2,6 +2,7 @@
 // the pixel sizes asked for, with glyph metrics cached for text layout.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,8 +66,8 @@ class FontLibrary {
     struct Face {
         const char* path;
         bool tried = false;
-        std::vector<std::uint8_t>
-            bytes;  // SDL_ttf reads the face from memory for as long as it is open
+        // SDL_ttf reads the face from its file as it needs glyphs: 0.7 MB a face stays on disk.
+        std::filesystem::path file;
         std::map<int, std::unique_ptr<Font>> sizes;
     };
     bool loadFace(Face& face);

@@ -37,11 +37,19 @@ void GlTextures::bind(const Texture& texture, Wrap wrap) {
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::vector<std::uint8_t>& pixels = texture.pixels();
+    // Pixels that could not be had again upload as transparent rather than as garbage.
+    const std::vector<std::uint8_t> none(pixels.empty()
+                                             ? static_cast<std::size_t>(texture.width()) *
+                                                   static_cast<std::size_t>(texture.height()) * 4
+                                             : 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, texture.pixels().data());
+                 GL_UNSIGNED_BYTE, pixels.empty() ? none.data() : pixels.data());
     // Mipmaps keep the floor and the ball smooth far away; images drawn at their own size
     // sample the top level only.
     glGenerateMipmap(GL_TEXTURE_2D);
+    // The GL keeps its own copy.
+    texture.releasePixels();
     texture.glId = id;
     entries_.push_back({texture.weak_from_this(), id});
 }

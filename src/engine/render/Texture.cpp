@@ -66,44 +66,45 @@ bool refuseSize(std::int64_t w, std::int64_t h, std::int64_t maxPixels, const st
     return false;
 }
 
-}  // namespace
+struct Decoded {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> pixels;
+};
 
-Texture::~Texture() = default;
-
-std::shared_ptr<Texture> Texture::decode(const std::uint8_t* data, std::size_t size,
-                                         const std::string& what, std::int64_t maxPixels) {
+Decoded decodePixels(const std::uint8_t* data, std::size_t size, const std::string& what,
+                     std::int64_t maxPixels) {
     if (!data || size == 0) {
         logWarn("image '{}' is empty", what);
-        return nullptr;
+        return {};
     }
     if (size > static_cast<std::size_t>(INT_MAX)) {
         logWarn("image '{}' is refused: {} bytes is too large a file", what, size);
-        return nullptr;
+        return {};
     }
     std::optional<Size> declared = pngSize(data, size);
     if (!declared) declared = jpegSize(data, size);
     if (!declared) {
         logWarn("image '{}' is refused: it is neither a PNG nor a JPEG image", what);
-        return nullptr;
+        return {};
     }
-    if (refuseSize(declared->w, declared->h, maxPixels, what)) return nullptr;
+    if (refuseSize(declared->w, declared->h, maxPixels, what)) return {};
 
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
     if (!decoded) {
         logWarn("image '{}' cannot be decoded: {}", what, IMG_GetError());
-        return nullptr;
+        return {};
     }
     // The decoder's own idea of the size must agree with the limit too.
     if (refuseSize(decoded->w, decoded->h, maxPixels, what)) {
         SDL_FreeSurface(decoded);
-        return nullptr;
+        return {};
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(decoded);
     if (!rgba) {
         logWarn("image '{}' cannot be converted to RGBA: {}", what, SDL_GetError());
-        return nullptr;
+        return {};
     }
     const int w = rgba->w, h = rgba->h;
     const std::size_t row = static_cast<std::size_t>(w) * 4;
@@ -116,11 +117,47 @@ std::shared_ptr<Texture> Texture::decode(const std::uint8_t* data, std::size_t s
                     row);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
-    return fromPixels(w, h, std::move(pixels), what);
+    return {w, h, std::move(pixels)};
+}
+
+}  // namespace
+
+Texture::~Texture() = default;
+
+std::shared_ptr<Texture> Texture::decode(const std::uint8_t* data, std::size_t size,
+                                         const std::string& what, std::int64_t maxPixels) {
+    Decoded d = decodePixels(data, size, what, maxPixels);
+    if (d.pixels.empty()) return nullptr;
+    auto encoded = std::make_shared<const std::vector<std::uint8_t>>(data, data + size);
+    return fromPixels(d.w, d.h, std::move(d.pixels), what, [encoded, what, maxPixels] {
+        return decodePixels(encoded->data(), encoded->size(), what, maxPixels).pixels;
+    });
 }
 
 std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<std::uint8_t> rgba,
                                              std::string name) {
+    return fromPixels(width, height, std::move(rgba), std::move(name), nullptr);
+}
+
+const std::vector<std::uint8_t>& Texture::pixels() const {
+    if (rgba_.empty() && reload_) {
+        std::vector<std::uint8_t> again = reload_();
+        // The file may have changed since: only pixels of the same size will do.
+        if (again.size() ==
+            static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4)
+            rgba_ = std::move(again);
+        else
+            logWarn("texture '{}' cannot be decoded again", name_);
+    }
+    return rgba_;
+}
+
+void Texture::releasePixels() const {
+    if (reload_) std::vector<std::uint8_t>().swap(rgba_);
+}
+
+std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<std::uint8_t> rgba,
+                                             std::string name, Reload reload) {
     if (width <= 0 || height <= 0 ||
         rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
         logWarn("texture '{}': {} bytes do not make {} x {} RGBA pixels", name, rgba.size(), width,
@@ -132,6 +169,7 @@ std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<
     t->height_ = height;
     t->rgba_ = std::move(rgba);
     t->name_ = std::move(name);
+    t->reload_ = std::move(reload);
     return t;
 }
 
@@ -141,8 +179,18 @@ TexturePtr TextureCache::load(std::string_view path) {
     TexturePtr texture;
     // A missing file is logged by Resources, a corrupt one by decode; either is remembered as
     // none so that a screen asking every frame does not retry.
-    if (auto bytes = resources_.bytes(path, {".png", ".jpg", ".jpeg"}))
-        texture = Texture::decode(bytes->data(), bytes->size(), key);
+    if (auto bytes = resources_.bytes(path, {".png", ".jpg", ".jpeg"})) {
+        Decoded d = decodePixels(bytes->data(), bytes->size(), key, Texture::kMaxPixels);
+        // The file itself is where the pixels come from again.
+        if (!d.pixels.empty())
+            texture = Texture::fromPixels(
+                d.w, d.h, std::move(d.pixels), key, [resources = resources_, key]() {
+                    auto again = resources.bytes(key, {".png", ".jpg", ".jpeg"});
+                    if (!again) return std::vector<std::uint8_t>{};
+                    return decodePixels(again->data(), again->size(), key, Texture::kMaxPixels)
+                        .pixels;
+                });
+    }
     cache_.emplace(std::move(key), texture);
     return texture;
 }

@@ -1,8 +1,10 @@
-// A texture: decoded RGBA pixels kept on the CPU (so sizes are known headless too) and, when a
-// renderer runs, a GL texture uploaded on first use.
+// A texture: its size (known headless too), decoded RGBA pixels and, when a renderer runs, a GL
+// texture uploaded on first use. Once the GL has the pixels the CPU copy is dropped; should
+// they be needed again (a new GL context), they are decoded again from where they came from.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,17 +26,29 @@ class Texture : public std::enable_shared_from_this<Texture> {
     // a corrupt or oversize image. Sizes are checked from the headers before anything is
     // decoded, so a huge image costs no memory. `maxPixels` lowers the limit (a caller that
     // knows its images are small).
+    // The encoded bytes are kept (an image file is a fraction of its pixels) to decode again.
     static std::shared_ptr<Texture> decode(const std::uint8_t* data, std::size_t size,
                                            const std::string& what,
                                            std::int64_t maxPixels = kMaxPixels);
+    // Pixels made in code have no other copy: they are kept.
     static std::shared_ptr<Texture> fromPixels(int width, int height,
                                                std::vector<std::uint8_t> rgba, std::string name);
+    // Answers the pixels of an image again, or an empty vector when that is no longer possible.
+    using Reload = std::function<std::vector<std::uint8_t>()>;
+    // Pixels that `reload` can decode again: released after upload.
+    static std::shared_ptr<Texture> fromPixels(int width, int height,
+                                               std::vector<std::uint8_t> rgba, std::string name,
+                                               Reload reload);
 
     int width() const { return width_; }
     int height() const { return height_; }
     const std::string& name() const { return name_; }
-    // Rows top to bottom, 4 bytes a pixel, R G B A.
-    const std::vector<std::uint8_t>& pixels() const { return rgba_; }
+    // Rows top to bottom, 4 bytes a pixel, R G B A; decoded again if they were released (and
+    // empty if that fails).
+    const std::vector<std::uint8_t>& pixels() const;
+    // Drops the CPU copy when it can be had again; the GL calls it once it has the pixels.
+    void releasePixels() const;
+    bool pixelsResident() const { return !rgba_.empty(); }
 
     // GL side, owned by the renderer: 0 until uploaded. The renderer sets it through const
     // pointers too (drawing takes `const Texture*`), hence mutable.
@@ -45,8 +59,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
   private:
     Texture() = default;
     int width_ = 0, height_ = 0;
-    std::vector<std::uint8_t> rgba_;
+    mutable std::vector<std::uint8_t> rgba_;
     std::string name_;
+    Reload reload_;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -13,6 +13,7 @@
 #include "engine/physics/BulletShape.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Graphics.h"
+#include "gameplay/BallMovement.h"
 #include "gameplay/GameModel.h"
 #include "scenes/Runtime.h"
 #include "scenes/Scenes.h"
@@ -122,12 +123,17 @@ static void BM_BareBulletSameBodies(benchmark::State& state) {
     auto body = [&](const eng::Shape& s, const btTransform& at, float mass) {
         return bare.makeBody(s, at, mass);
     };
-    glm::vec3 spot{0.0f};
+    glm::vec3 spot{0.0f}, launch{0.0f};
     for (const auto& o : game.engine->objects()) {
         auto* c = o->getComponent<eng::Collider>();
         if (!c || !o->activeInHierarchy()) continue;
         if (o->name() == "Ball") {
             spot = o->transform().position();
+            // The game's own launch at its distance step.
+            if (auto* move = o->getComponent<BallMovement>()) {
+                const float f = static_cast<float>(GameModel::_CameraFarCount);
+                launch = {0.0f, move->_Speed_Y - 0.75f * f, move->_Speed_Z - 0.25f * f};
+            }
             continue;
         }
         auto b = body(c->shape(), toBt(o->transform().position(), o->transform().rotation()), 0);
@@ -150,7 +156,7 @@ static void BM_BareBulletSameBodies(benchmark::State& state) {
             b->setCcdMotionThreshold(0.05f);
             b->setCcdSweptSphereRadius(0.24f);
             b->setActivationState(DISABLE_DEACTIVATION);
-            b->setLinearVelocity(btVector3(0, 15.2f, 10.0f));
+            b->setLinearVelocity(toBt(launch));
             world.addRigidBody(b.get());
             balls.push_back({std::move(b), step});
         }

@@ -2,11 +2,16 @@
 // display, the message banners, the help overlay and the pause dialog.
 //
 // The court's numbers come from the throw. A ball leaves the shooting spot at (0, -1, 5.28),
-// 5.28 in front of the main camera at the origin, with (sideways, 15.2, 10) units per second
-// under a gravity of 12: a high arc that comes down at about 48 degrees through a ring 4 units
-// above the launch and 22.9 units away. Each nearer distance step launches 0.75 slower upward
-// and 0.25 slower forward, so the three steps cross the rim's height within half a unit of
-// each other, which a ring of inner radius 1.05 around a ball of radius 0.3 lets through.
+// 5.28 in front of the main camera at the origin, with (sideways, 12.4, 12) units per second
+// under a gravity of 12, and comes down at about 43 degrees through a ring level with the
+// camera, 1 above the launch and 23.87 away. Each nearer distance step starts 3 and 4 nearer
+// and launches 0.75 slower upward and 0.25 slower forward: the three straight throws cross the
+// rim's height within 0.97 of each other along the court (close to the least any launch
+// speeds and ring height can give), and the ring sits between them, a little nearer the two
+// shorter ones. A swipe's sideways pixels become 1/50 unit per second,
+// about 0.04 units at the ring per pixel, so a ring of inner radius 1.05 around a ball of
+// radius 0.3 takes every swipe within 15 reference pixels of straight at every step, most of
+// them clean (the aim sweep, bench/aim_sweep.cpp, measures it).
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
@@ -46,10 +51,11 @@ using eng::Shape;
 constexpr float kFloorY = -4.0f;
 constexpr glm::vec3 kBallSpot{0.0f, -1.0f, 5.28f};
 constexpr float kBallRadius = 0.3f;
-constexpr float kRimY = 3.0f;
-constexpr float kRimZ = 28.14f;
+constexpr float kRimY = 0.0f;
+constexpr float kRimZ = 29.15f;
 constexpr float kRimRadius = 1.1f;  // to the centre of the rim's tube
 constexpr float kRimTube = 0.05f;
+constexpr float kLaunchUp = 12.4f, kLaunchForward = 12.0f;
 constexpr float kBoardZ = kRimZ + kRimRadius + 0.35f;
 
 eng::TexturePtr texture(Engine& e, const std::string& path) {
@@ -169,23 +175,29 @@ void buildCourt(Engine& e) {
     solid(e, "Net", netMesh->mesh(), netMaterial, {0, kRimY, kRimZ}, &hoop);
 
     GameObject& post = e.createObject("BallInPost", &hoop);
-    post.transform().setPosition({0, kRimY - 0.55f, kRimZ});
-    post.addComponent<MeshRenderer>(Mesh::cylinder(0.7f, 0.3f), Material::colored({0, 1, 0, 0.3f}));
-    collider(post, Shape::cylinder(0.7f, 0.3f), 0).setTrigger(true);
+    // Just under the ring and almost as wide inside, so every ball through the ring reaches
+    // it however far off-centre it came down; from outside, a ball meets the rim first.
+    constexpr float kPostRadius = kRimRadius - kRimTube - 0.3f, kPostHeight = 0.3f;
+    post.transform().setPosition({0, kRimY - 0.15f - kPostHeight / 2, kRimZ});
+    post.addComponent<MeshRenderer>(Mesh::cylinder(kPostRadius, kPostHeight),
+                                    Material::colored({0, 1, 0, 0.3f}));
+    collider(post, Shape::cylinder(kPostRadius, kPostHeight), 0).setTrigger(true);
     post.addComponent<BallInPost>();
     post.addComponent<NetSwish>().net = netMesh;
 
-    // The stand the waiting ball sits on: a slim post with a cup; it follows the distance step.
-    const float standTop = kBallSpot.y - kBallRadius + 0.08f;
-    const float postH = standTop - kFloorY;
+    // The stand under the waiting ball: a slim post with a cup that cradles the ball without
+    // touching it, and a pad 0.02 below the ball that catches it once no game holds it in
+    // place. It follows the distance step; a launch never grazes it.
+    const float cupY = kBallSpot.y - 0.29f;  // the cup's tube clears the ball by 0.007
+    const float padH = 0.1f, padTop = kBallSpot.y - kBallRadius - 0.02f;
+    const float postH = cupY - kFloorY;
     GameObject& stand = e.createObject("Stand");
-    stand.transform().setPosition({kBallSpot.x, standTop, kBallSpot.z});
+    stand.transform().setPosition({kBallSpot.x, padTop - padH / 2, kBallSpot.z});
     stand.addComponent<Stand>();
-    // The waiting ball rests in the cup once no game holds it in place.
-    collider(stand, Shape::cylinder(0.2f, 0.1f), 0.2f);
+    collider(stand, Shape::cylinder(0.2f, padH), 0.2f);
     solid(e, "StandPost", Mesh::cylinder(0.07f, postH), steel,
-          {kBallSpot.x, standTop - postH / 2, kBallSpot.z}, &stand);
-    solid(e, "StandCup", Mesh::torus(0.2f, 0.045f), orange, {kBallSpot.x, standTop, kBallSpot.z},
+          {kBallSpot.x, cupY - postH / 2, kBallSpot.z}, &stand);
+    solid(e, "StandCup", Mesh::torus(0.2f, 0.045f), orange, {kBallSpot.x, cupY, kBallSpot.z},
           &stand);
     solid(e, "StandFoot", Mesh::cylinder(0.5f, 0.08f), steel,
           {kBallSpot.x, kFloorY + 0.04f, kBallSpot.z}, &stand);
@@ -202,7 +214,9 @@ void buildCourt(Engine& e) {
     GameObject& face =
         solid(e, "JumbotronLogo", Mesh::plane(8, 3.2f), logo, {0, 14.5f, 41.85f}, &screen);
     face.transform().setEulerAngles({-90, 0, 0});
-    auto& drift = screen.addComponent<NetMovement>();
+    // The screen drifts without turning the camera: the hoop stands still, and so does the
+    // view of it, so a throw meets the hoop where the player sees it.
+    auto& drift = screen.addComponent<ColliderScript>();
     drift._HorizontalDistance = 1.2f;
     drift._VerticalDistance = 0.4f;
     drift._SpeedX = 0.01f;
@@ -238,8 +252,8 @@ eng::Template ballTemplate() {
         body.setContinuous(0.05f, kBallRadius * 0.8f);
         body.setAngularDamping(0.1f);
         auto& move = ball.addComponent<BallMovement>();
-        move._Speed_Z = 10.0f;
-        move._Speed_Y = 15.2f;
+        move._Speed_Z = kLaunchForward;
+        move._Speed_Y = kLaunchUp;
         return ball;
     }};
 }

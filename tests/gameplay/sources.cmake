@@ -1,4 +1,5 @@
 target_sources(hoops_tests PRIVATE
+  gameplay/AimTest.cpp
   gameplay/BallTest.cpp
   gameplay/ControllerTest.cpp
   gameplay/CourtTest.cpp

@@ -8,3 +8,6 @@ target_link_libraries(hoops_bare_gl PRIVATE SDL2::SDL2 PkgConfig::EPOXY)
 target_compile_definitions(hoops_render_bench PRIVATE HOOPS_BENCH_ASSETS="${HOOPS_ASSETS_DIR}"
   HOOPS_BENCH_GAME="$<TARGET_FILE:hoops>" HOOPS_BENCH_BARE="$<TARGET_FILE:hoops_bare_gl>")
 add_dependencies(hoops_render_bench hoops_assets hoops hoops_bare_gl)
+# Screenshots before and after a change to the drawing, compared pixel by pixel.
+add_executable(hoops_pixel_diff pixel_diff.cpp)
+target_link_libraries(hoops_pixel_diff PRIVATE SDL2::SDL2 SDL2_image::SDL2_image)

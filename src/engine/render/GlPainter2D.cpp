@@ -119,12 +119,10 @@ void GlPainter2D::beginFrame(int screenWidth, int screenHeight) {
 
 void GlPainter2D::bindSource() {
     if (source_ == Source::Texture && texture_) {
-        textures_.bind(*texture_, GlTextures::Wrap::Clamp);
+        textures_.bind(*texture_, wrap_);
         return;
     }
-    glActiveTexture(GL_TEXTURE0);
-    glBindSampler(0, 0);
-    glBindTexture(GL_TEXTURE_2D, source_ == Source::Atlas ? atlas_ : white_);
+    textures_.bindFlat(source_ == Source::Atlas ? atlas_ : white_);
 }
 
 void GlPainter2D::flush() {
@@ -157,16 +155,30 @@ void GlPainter2D::flush() {
 
 void GlPainter2D::quad(Source source, const Texture* texture, const Rect& r, const Rect& uv,
                        const Color& c) {
+    const Color t = tinted(c);
+    const std::uint8_t R = toByte(t.r), G = toByte(t.g), B = toByte(t.b), A = toByte(t.a);
+    // An invisible quad neither draws nor breaks the batch.
+    if (A == 0) return;
+    GlTextures::Wrap wrap = GlTextures::Wrap::Flat;
+    if (source == Source::Texture && texture) {
+        // Through mipmaps of the nearest level, a picture drawn at more than 1 / sqrt(2) of its
+        // size reads the top level alone: the same pixels as the Flat sampler, which needs no
+        // mipmaps. Smaller, it reads a smaller level. Blending two levels differs from either.
+        const float texelsX =
+            std::abs(uv.w) * static_cast<float>(texture->width()) / std::max(std::abs(r.w), 1e-3f);
+        const float texelsY =
+            std::abs(uv.h) * static_cast<float>(texture->height()) / std::max(std::abs(r.h), 1e-3f);
+        if (textures_.trilinear() || std::max(texelsX, texelsY) > 1.4f)
+            wrap = GlTextures::Wrap::Clamp;
+    }
     const bool sameTexture =
-        source == source_ && (source != Source::Texture || texture == texture_);
+        source == source_ && (source != Source::Texture || (texture == texture_ && wrap == wrap_));
     if (!sameTexture || vertices_.size() >= kMaxQuads * 4) {
         flush();
         source_ = source;
         texture_ = texture;
+        wrap_ = wrap;
     }
-    const Color t = tinted(c);
-    const std::uint8_t R = toByte(t.r), G = toByte(t.g), B = toByte(t.b), A = toByte(t.a);
-    if (A == 0) return;
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
     const float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.w, v1 = uv.y + uv.h;
     vertices_.push_back({x0, y0, u0, v0, R, G, B, A});

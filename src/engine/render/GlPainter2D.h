@@ -53,6 +53,7 @@ class GlPainter2D : public PainterBase {
     std::vector<Vertex> vertices_;
     Source source_ = Source::White;
     const Texture* texture_ = nullptr;
+    GlTextures::Wrap wrap_ = GlTextures::Wrap::Flat;
     int draws_ = 0, lastDraws_ = 0;
 
     // Glyphs are packed in rows ("shelves"); when the atlas is full it starts over.

@@ -5,14 +5,16 @@
 
 namespace eng {
 
-GlTextures::GlTextures(bool trilinear) {
-    glGenSamplers(2, samplers_);
-    for (int i = 0; i < 2; ++i) {
-        const GLint wrap = i == 0 ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, wrap);
-        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, wrap);
+GlTextures::GlTextures(bool trilinear) : trilinear_(trilinear) {
+    glGenSamplers(3, samplers_);
+    for (int i = 0; i < 3; ++i) {
+        const auto wrap = static_cast<Wrap>(i);
+        const GLint edge = wrap == Wrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, edge);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, edge);
+        const GLint mipmapped = trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
         glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER,
-                            trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+                            wrap == Wrap::Flat ? GL_LINEAR : mipmapped);
         glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
 }
@@ -23,14 +25,33 @@ GlTextures::~GlTextures() {
         // A texture that outlives the GL context uploads again in the next one.
         if (auto t = e.texture.lock()) t->glId = 0;
     }
-    glDeleteSamplers(2, samplers_);
+    glDeleteSamplers(3, samplers_);
+}
+
+GlTextures::Entry* GlTextures::find(const Texture& texture) {
+    for (Entry& e : entries_)
+        if (e.id == texture.glId) return &e;
+    return nullptr;
+}
+
+void GlTextures::bindFlat(unsigned glId) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, samplers_[static_cast<int>(Wrap::Flat)]);
+    glBindTexture(GL_TEXTURE_2D, glId);
 }
 
 void GlTextures::bind(const Texture& texture, Wrap wrap) {
     glActiveTexture(GL_TEXTURE0);
-    glBindSampler(0, samplers_[wrap == Wrap::Clamp ? 0 : 1]);
+    glBindSampler(0, samplers_[static_cast<int>(wrap)]);
     if (texture.glId) {
         glBindTexture(GL_TEXTURE_2D, texture.glId);
+        if (wrap != Wrap::Flat) {
+            Entry* e = find(texture);
+            if (e && !e->mipmapped) {
+                glGenerateMipmap(GL_TEXTURE_2D);
+                e->mipmapped = true;
+            }
+        }
         return;
     }
     GLuint id = 0;
@@ -45,13 +66,14 @@ void GlTextures::bind(const Texture& texture, Wrap wrap) {
                                              : 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, pixels.empty() ? none.data() : pixels.data());
-    // Mipmaps keep the floor and the ball smooth far away; images drawn at their own size
-    // sample the top level only.
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // Mipmaps keep the floor and the ball smooth far away; a picture only ever drawn at about
+    // its own size never needs them (a third more memory, and the time to make them).
+    const bool mipmapped = wrap != Wrap::Flat;
+    if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+    texture.glId = id;
+    entries_.push_back({texture.weak_from_this(), id, mipmapped});
     // The GL keeps its own copy.
     texture.releasePixels();
-    texture.glId = id;
-    entries_.push_back({texture.weak_from_this(), id});
 }
 
 void GlTextures::sweep() {

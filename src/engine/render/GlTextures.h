@@ -10,7 +10,10 @@ class Texture;
 
 class GlTextures {
   public:
-    enum class Wrap { Clamp, Repeat };
+    // Clamp and Repeat sample through mipmaps (a floor seen far away, a picture drawn much
+    // smaller than it is); Flat reads the top level alone, bilinear, clamped: a picture drawn at
+    // about its own size, which through mipmaps would read the top level too.
+    enum class Wrap { Clamp, Repeat, Flat };
 
     // `trilinear`: blend two mipmap levels (smooth, twice the texture reads); otherwise the
     // nearest level, which a software renderer can afford.
@@ -19,19 +22,26 @@ class GlTextures {
     GlTextures(const GlTextures&) = delete;
     GlTextures& operator=(const GlTextures&) = delete;
 
-    // Binds the texture (uploading it the first time) to unit 0 with a sampler for `wrap`.
+    // Binds the texture (uploading it the first time, and making its mipmaps the first time it
+    // is sampled through them) to unit 0 with a sampler for `wrap`.
     void bind(const Texture& texture, Wrap wrap);
+    // Binds a GL texture of the caller's own (one level, no mipmaps) with the Flat sampler.
+    void bindFlat(unsigned glId);
     // Frees the GL textures of Texture objects that no longer exist; once a frame is plenty.
     void sweep();
     std::size_t uploaded() const { return entries_.size(); }
+    bool trilinear() const { return trilinear_; }
 
   private:
     struct Entry {
         std::weak_ptr<const Texture> texture;
         unsigned id;
+        bool mipmapped;
     };
+    Entry* find(const Texture& texture);
     std::vector<Entry> entries_;
-    unsigned samplers_[2] = {0, 0};
+    unsigned samplers_[3] = {0, 0, 0};
+    bool trilinear_;
 };
 
 }  // namespace eng

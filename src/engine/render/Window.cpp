@@ -54,27 +54,32 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    for (int samples : {config.msaaSamples, 0}) {
+    // First without multisampling, which every driver offers: a rasteriser on the CPU pays for
+    // every sample in time and memory (with four, a frame costs about twice as much), so it
+    // keeps this context, and so does a driver that has no multisampled one. A GPU gets a
+    // window and context with the samples asked for in its place.
+    for (int samples : {0, config.msaaSamples}) {
+        if (w->context_ && (w->software_ || samples == 0)) break;
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
-        if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
-        if (w->context_) {
-            const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-            const std::string name = renderer ? renderer : "";
-            for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SWR"})
-                if (name.find(soft) != std::string::npos) w->software_ = true;
-            // A rasteriser on the CPU pays for every sample in time and memory (with four,
-            // the frame costs about twice as much): it draws without multisampling.
-            if (!w->software_ || samples == 0) break;
-            SDL_GL_DeleteContext(w->context_);
-            w->context_ = nullptr;
+        SDL_Window* window =
+            SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             config.width, config.height, flags);
+        SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+        if (!context) {
+            if (window) SDL_DestroyWindow(window);
+            continue;
         }
-        if (samples == 0) break;
-        // No multisampling here: try again without.
+        if (w->context_) SDL_GL_DeleteContext(w->context_);
         if (w->window_) SDL_DestroyWindow(w->window_);
-        w->window_ = nullptr;
+        w->window_ = window;
+        w->context_ = context;
+        SDL_GL_MakeCurrent(window, context);
+        const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string name = renderer ? renderer : "";
+        w->software_ = false;
+        for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SWR"})
+            if (name.find(soft) != std::string::npos) w->software_ = true;
     }
     if (!w->window_ || !w->context_) {
         error = fmt::format("cannot open a window with OpenGL 3.3: {}", SDL_GetError());

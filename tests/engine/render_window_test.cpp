@@ -171,6 +171,8 @@ TEST(Window, ScreenshotOfTheShowcaseUnderAVirtualDisplay) {
         const std::string err((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
         ASSERT_EQ(WEXITSTATUS(status), 0) << err;
+        // Without a sound card the game says so once, in its own words; ALSA says nothing.
+        EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
 
         SDL_Surface* loaded = IMG_Load(png.c_str());
         ASSERT_TRUE(loaded) << IMG_GetError();

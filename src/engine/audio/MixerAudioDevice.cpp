@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,9 +46,30 @@ class MixerClip : public AudioClip {
     std::shared_ptr<MixerAudioDevice::Session> session_;
 };
 
+// ALSA's library prints every step of a failed probe to stderr (eight lines on a machine
+// without a sound card) before SDL can say what went wrong in one. Its error handler is set to
+// one that says nothing; SDL's own message, which the game logs, is kept. SDL loads ALSA at run
+// time, so it is looked up the same way: without ALSA there is nothing to quiet.
+void saysNothing(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!alsa) return false;
+        auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (!set) return false;
+        // Kept open: the handler lives in the library for the rest of the run.
+        set(saysNothing);
+        return true;
+    }();
+    (void)done;
+}
+
 }  // namespace
 
 std::unique_ptr<MixerAudioDevice> MixerAudioDevice::open(Engine& engine, std::string& error) {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("audio: ") + SDL_GetError();
         return nullptr;

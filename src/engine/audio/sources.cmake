@@ -5,4 +5,4 @@ target_sources(hoops_engine PRIVATE
   audio/MixerAudioDevice.cpp
   audio/SilentAudioDevice.cpp
 )
-target_link_libraries(hoops_engine PRIVATE PkgConfig::SDL2_MIXER PkgConfig::VORBISFILE)
+target_link_libraries(hoops_engine PRIVATE PkgConfig::SDL2_MIXER PkgConfig::VORBISFILE ${CMAKE_DL_LIBS})

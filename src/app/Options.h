@@ -33,7 +33,11 @@ struct ParseResult {
     std::string message;
 };
 
+// --help prints the options and the controls; --version prints "hoops <version>".
 ParseResult parseOptions(int argc, const char* const* argv);
+
+// The controls of a window, as --help ends.
+extern const char* const kControls;
 
 // "480x800" → (480, 800); none for anything else (zero, negative, over 16384, junk).
 std::optional<std::pair<int, int>> parseScreenSize(const std::string& text);

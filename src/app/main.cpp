@@ -2,11 +2,14 @@
 // it headless or in a window.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "app/Options.h"
 #include "engine/core/Engine.h"
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/Log.h"
+#include "engine/core/Resources.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Window.h"
 #include "engine/render/WindowedRunner.h"
@@ -25,6 +28,7 @@ int runInWindow(eng::Engine& engine, const app::LaunchOptions& o, const std::str
     eng::WindowConfig window;
     window.width = o.screenWidth;
     window.height = o.screenHeight;
+    if (auto icon = engine.resources().locate("app/icon", {".png"})) window.icon = *icon;
     auto w = eng::Window::open(window, error);
     if (!w) {
         std::fprintf(stderr, "hoops: %s\n", error.c_str());
@@ -54,13 +58,32 @@ int runInWindow(eng::Engine& engine, const app::LaunchOptions& o, const std::str
     return eng::runWindowed(engine, *w, graphics, limits);
 }
 
+// A folder with something in it: an empty or missing one is no build of the assets.
+bool assetsPresent(const std::filesystem::path& root) {
+    std::error_code ec;
+    return std::filesystem::is_directory(root, ec) &&
+           std::filesystem::directory_iterator(root, ec) != std::filesystem::directory_iterator();
+}
+
 int run(const app::LaunchOptions& o) {
     eng::EngineConfig config;
     config.headless = o.headless;
     config.screenWidth = o.screenWidth;
     config.screenHeight = o.screenHeight;
     config.dataDir = app::dataDirectory(o);
-    if (o.assets) config.assetsRoot = *o.assets;
+    config.assetsRoot = o.assets ? *o.assets : eng::Resources::defaultRoot();
+    if (!assetsPresent(config.assetsRoot)) {
+        // One clear line, in place of a warning for every picture, sound and font.
+        const std::string where = o.assets ? config.assetsRoot.string()
+                                           : (eng::Resources::executableDir() / "assets").string() +
+                                                 " nor in " + config.assetsRoot.string();
+        std::fprintf(stderr,
+                     "hoops: the game's assets are not in %s. Build them (cmake --build, target "
+                     "hoops_assets), install the game (cmake --install), or name their folder "
+                     "with --assets DIR\n",
+                     where.c_str());
+        return eng::kExitFailure;
+    }
     if (o.settings) {
         std::string error;
         if (!config.settings.loadFile(*o.settings, error)) {

@@ -86,6 +86,8 @@ std::vector<ImageCase> imageCases() {
         {"ui/star_on", 64, 64, Alpha::SeeThrough},
         {"ui/background", 480, 800, Alpha::Opaque},
         {"ui/logo", 400, 200, Alpha::SeeThrough},
+        // the window's icon, a rounded tile
+        {"app/icon", 128, 128, Alpha::SeeThrough},
     };
     // the score digits are drawn side by side, so all ten share one size
     for (int d = 0; d <= 9; ++d)

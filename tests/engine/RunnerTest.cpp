@@ -119,6 +119,8 @@ TEST(Runner, BadInputExitsWithACodeAndAMessage) {
         {{"--headless", "--start-scene", "Atlantis"}, 2, "--start-scene 'Atlantis' is not a scene"},
         {with(base(dir), {"--settings", (dir.path() / "bad.toml").string()}), 2,
          "unknown setting 'score_sever'"},
+        {with(base(dir), {"--assets", (dir.path() / "no-assets").string()}), 1,
+         "the game's assets are not in " + (dir.path() / "no-assets").string()},
     };
     for (const Case& c : cases) {
         const GameRun run = runGame(dir.path(), c.args, false);

@@ -44,6 +44,7 @@ class GlScene : public testing::Test {
         wc.width = kW;
         wc.height = kH;
         wc.vsync = false;
+        wc.icon = std::filesystem::path(HOOPS_RENDER_ASSETS) / "app/icon.png";
         std::string error;
         window_ = Window::open(wc, error);
         if (!window_) GTEST_SKIP() << "no offscreen GL here (Mesa's EGL): " << error;
@@ -124,6 +125,7 @@ class Painting : public Component {
 }  // namespace
 
 TEST_F(GlScene, NearerOpaqueMeshesHideFartherOnesAndSwitchedOffOnesAreNotDrawn) {
+    EXPECT_TRUE(window_->hasIcon()) << "the game's icon is the window's";
     camera("Main Camera", {0, 0, 0}, {0, 0, 0, 1}).gameObject().setTag("MainCamera");
     MeshRenderer& near = box("Near", {0, 0, 5}, {1, 1, 0.1f}, {1, 0, 0, 1});
     box("Far", {0, 0, 8}, {6, 6, 0.1f}, {0, 1, 0, 1});

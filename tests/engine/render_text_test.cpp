@@ -2,6 +2,7 @@
 // and a missing font that skips text instead of stopping the screen.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "RunGame.h"
@@ -142,10 +143,12 @@ TEST(TextWithoutFonts, IsSkipped) {
 
 TEST(TextWithoutFonts, TheGameGoesOnAndSaysSoOncePerFace) {
     TempDir dir;
-    std::filesystem::create_directories(dir.path() / "empty");
+    // An assets folder with something in it (an empty one is no assets at all), but no fonts.
+    std::filesystem::create_directories(dir.path() / "nofonts");
+    std::ofstream(dir.path() / "nofonts" / "countries.txt") << "Peru\n";
     // The showcase measures and draws text in both faces every frame.
     const GameRun run = runGame(dir.path(), {"--headless", "--start-scene", "Showcase", "--until",
-                                             "1", "--assets", (dir.path() / "empty").string()});
+                                             "1", "--assets", (dir.path() / "nofonts").string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     for (const std::string face :
          {"font 'fonts/DejaVuSans' is missing", "font 'fonts/DejaVuSans-Bold' is missing"}) {

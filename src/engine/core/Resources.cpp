@@ -10,15 +10,11 @@
 namespace eng {
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path executableDir() {
+fs::path Resources::executableDir() {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::current_path() : self.parent_path();
 }
-
-}  // namespace
 
 fs::path Resources::defaultRoot() {
     const fs::path dir = executableDir();

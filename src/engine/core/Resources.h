@@ -18,6 +18,8 @@ class Resources {
     // The root used when none is given: "assets" next to the executable, else the installed
     // share directory.
     static std::filesystem::path defaultRoot();
+    // The folder of the running program.
+    static std::filesystem::path executableDir();
 
     const std::filesystem::path& root() const { return root_; }
 

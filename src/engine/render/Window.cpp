@@ -92,6 +92,15 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
         return nullptr;
     }
     w->setVsync(config.vsync);
+    if (!config.icon.empty()) {
+        if (SDL_Surface* icon = IMG_Load(config.icon.c_str())) {
+            SDL_SetWindowIcon(w->window_, icon);
+            SDL_FreeSurface(icon);
+            w->icon_ = true;
+        } else {
+            logWarn("window icon {} not loaded: {}", config.icon.string(), IMG_GetError());
+        }
+    }
     return w;
 }
 

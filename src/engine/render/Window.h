@@ -24,7 +24,8 @@ struct WindowConfig {
     int width = 480;  // in the display's points; the drawable may have more pixels
     int height = 800;
     bool vsync = true;
-    int msaaSamples = 4;  // not on a software renderer
+    int msaaSamples = 4;         // not on a software renderer
+    std::filesystem::path icon;  // a PNG for the title bar and the task switcher; none if empty
 };
 
 class Window {
@@ -44,6 +45,8 @@ class Window {
     void toggleFullscreen();
     // The GL draws on the CPU (Mesa's llvmpipe on a machine without a GPU, a virtual display).
     bool softwareRenderer() const { return software_; }
+    // The window shows the icon it was asked for.
+    bool hasIcon() const { return icon_; }
     // Whether swapping waits for the display (false where the driver cannot).
     bool vsync() const { return vsync_; }
     void setVsync(bool on);
@@ -64,6 +67,7 @@ class Window {
     void* context_ = nullptr;
     bool vsync_ = false;
     bool software_ = false;
+    bool icon_ = false;
     WindowInput input_;
 };
 

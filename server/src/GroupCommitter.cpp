@@ -4,8 +4,11 @@
 
 namespace hoops::server {
 
-GroupCommitter::GroupCommitter(ScoreStore& store, std::size_t maxBatch)
-    : mStore(store), mMaxBatch(maxBatch < 1 ? 1 : maxBatch), mThread([this] { run(); }) {}
+GroupCommitter::GroupCommitter(ScoreStore& store, std::size_t maxBatch, Committed committed)
+    : mStore(store),
+      mMaxBatch(maxBatch < 1 ? 1 : maxBatch),
+      mCommitted(std::move(committed)),
+      mThread([this] { run(); }) {}
 
 GroupCommitter::~GroupCommitter() {
     stop();
@@ -54,6 +57,7 @@ void GroupCommitter::run() {
         } catch (const std::exception& failure) {
             error = failure.what();
         }
+        if (error.empty() && mCommitted) mCommitted(submissions, outcomes);
         for (size_t i = 0; i < batch.size(); ++i) {
             CommitResult result;
             if (error.empty()) {

@@ -9,8 +9,10 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ScoreStore.h"
 
@@ -26,8 +28,13 @@ class GroupCommitter {
     // Called on the committing thread once the submission's transaction has ended.
     using Done = std::function<void(CommitResult)>;
 
+    // Called on the committing thread after a batch has committed, before any of it is
+    // answered.
+    using Committed =
+        std::function<void(std::span<const Submission>, const std::vector<SubmitOutcome>&)>;
+
     // maxBatch 1 turns grouping off: one transaction per submission.
-    GroupCommitter(ScoreStore& store, std::size_t maxBatch);
+    GroupCommitter(ScoreStore& store, std::size_t maxBatch, Committed committed = {});
     GroupCommitter(const GroupCommitter&) = delete;
     GroupCommitter& operator=(const GroupCommitter&) = delete;
     ~GroupCommitter();
@@ -48,6 +55,7 @@ class GroupCommitter {
 
     ScoreStore& mStore;
     std::size_t mMaxBatch;
+    Committed mCommitted;
     std::mutex mMutex;
     std::condition_variable mWake;
     std::deque<Pending> mQueue;

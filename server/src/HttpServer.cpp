@@ -4,10 +4,13 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "ScoreProtocol.h"
@@ -18,7 +21,6 @@ namespace hoops::server {
 struct HttpServer::Request {
     std::string rawUri;  // the request target as sent, before any decoding
     bool headersSeen = false;
-    size_t bodyBytes = 0;
     bool suspended = false;
     // Filled by the committing thread before it resumes the connection.
     std::atomic<bool> ready{false};
@@ -39,8 +41,6 @@ constexpr std::string_view AD_CONFIG_FILE = "/admin/status_files/get_ads_visibil
 // Enough for any request the game sends (URLs are capped at 2 KiB before they are read);
 // a client sending more headers than this gets libmicrohttpd's own error answer.
 constexpr size_t CONNECTION_MEMORY_BYTES = 16 * 1024;
-
-constexpr size_t MAX_IGNORED_BODY_BYTES = 16 * 1024;
 
 struct Reply {
     unsigned status = 200;
@@ -76,6 +76,16 @@ MHD_Result send(MHD_Connection* connection, const Reply& reply) {
     MHD_Result result = MHD_queue_response(connection, reply.status, response);
     MHD_destroy_response(response);
     return result;
+}
+
+// A top-ten answer as a response that many connections may be sent at once.
+MHD_Response* preparedTopTen(const std::string& body) {
+    MHD_Response* response = MHD_create_response_from_buffer(
+        body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!response) throw std::bad_alloc();
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, TEXT_PLAIN);
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+    return response;
 }
 
 MHD_Result collectArgument(void* cls, MHD_ValueKind, const char* key, size_t keySize,
@@ -149,7 +159,42 @@ std::string localHost(MHD_Connection* connection) {
     return hostAndPort(address);
 }
 
+// A request that says a body follows (a GET has none): refused before any of it is read.
+bool declaresBody(MHD_Connection* connection) {
+    const char* length =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    if (length && std::strcmp(length, "0") != 0) return true;
+    return MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                       MHD_HTTP_HEADER_TRANSFER_ENCODING) != nullptr;
+}
+
+HeadDeadlines::Connection* deadlineOf(MHD_Connection* connection) {
+    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<HeadDeadlines::Connection*>(info->socket_context) : nullptr;
+}
+
+// libmicrohttpd's messages, at most a burst of them every ten seconds: under attack it
+// reports every refused connection, and the log must not become the attack's target.
 void logMessage(void*, const char* format, va_list args) {
+    constexpr int BURST = 20;
+    static std::mutex mutex;
+    static std::chrono::steady_clock::time_point windowStart;
+    static int inWindow = 0;
+    static long suppressed = 0;
+    std::lock_guard lock(mutex);
+    auto now = std::chrono::steady_clock::now();
+    if (now - windowStart > std::chrono::seconds(10)) {
+        if (suppressed > 0) {
+            std::fprintf(stderr, "hoops-server: http: %ld more messages not shown\n", suppressed);
+        }
+        windowStart = now;
+        inWindow = 0;
+        suppressed = 0;
+    }
+    if (++inWindow > BURST) {
+        ++suppressed;
+        return;
+    }
     std::fputs("hoops-server: http: ", stderr);
     std::vfprintf(stderr, format, args);
 }
@@ -164,9 +209,24 @@ struct Routes {
         return request;
     }
 
-    static void onCompleted(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+    static void onCompleted(void* cls, MHD_Connection* connection, void** context,
+                            MHD_RequestTerminationCode) {
         delete static_cast<HttpServer::Request*>(*context);
         *context = nullptr;
+        static_cast<HttpServer*>(cls)->mDeadlines.awaitingHead(deadlineOf(connection));
+    }
+
+    static void onConnection(void* cls, MHD_Connection* connection, void** socketContext,
+                             MHD_ConnectionNotificationCode code) {
+        auto& deadlines = static_cast<HttpServer*>(cls)->mDeadlines;
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            const auto* info =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+            *socketContext = info ? deadlines.opened(info->connect_fd) : nullptr;
+        } else {
+            deadlines.closed(static_cast<HeadDeadlines::Connection*>(*socketContext));
+            *socketContext = nullptr;
+        }
     }
 
     static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url,
@@ -180,22 +240,20 @@ struct Routes {
             // libmicrohttpd close the connection (it cannot know the request is over), so
             // that waits for the next call; a refusal may close it.
             request->headersSeen = true;
+            server.mDeadlines.headArrived(deadlineOf(connection));
             if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0) {
                 return send(connection,
                             textReply(MHD_HTTP_METHOD_NOT_ALLOWED, "only GET is served"));
             }
+            // Answered before a byte of the body is read; the connection is closed after.
+            if (declaresBody(connection)) {
+                return send(connection,
+                            textReply(MHD_HTTP_BAD_REQUEST, "a GET request has no body"));
+            }
             return MHD_YES;
         }
-        if (*uploadSize != 0) {
-            // A body is read and dropped (a response cannot be queued mid-upload) and the
-            // request refused once it has ended; past a small cap the connection is closed.
-            request->bodyBytes += *uploadSize;
-            *uploadSize = 0;
-            return request->bodyBytes > MAX_IGNORED_BODY_BYTES ? MHD_NO : MHD_YES;
-        }
-        if (request->bodyBytes > 0) {
-            return send(connection, textReply(MHD_HTTP_BAD_REQUEST, "a GET request has no body"));
-        }
+        // Only a body that was not declared gets here; it is never read.
+        if (*uploadSize != 0) return MHD_NO;
         if (request->suspended) {
             if (!request->ready.load(std::memory_order_acquire)) return MHD_YES;
             Reply reply{request->status, request->body};
@@ -217,13 +275,12 @@ struct Routes {
             return send(connection, textReply(MHD_HTTP_BAD_REQUEST, bad->reason));
         }
         if (auto* list = std::get_if<TopTenRequest>(&parsed)) {
-            try {
-                return send(connection, {200, formatTopTen(server.mStore.topTen(list->board))});
-            } catch (const StoreError& error) {
-                std::fprintf(stderr, "hoops-server: %s\n", error.what());
-                return send(connection, textReply(MHD_HTTP_SERVICE_UNAVAILABLE,
-                                                  "the board cannot be read now"));
-            }
+            auto index = static_cast<size_t>(
+                std::find(GAME_CODES.begin(), GAME_CODES.end(), list->board) - GAME_CODES.begin());
+            // One ready response per board version, shared by every connection.
+            auto answer = server.mTopTen->answer(index);
+            return MHD_queue_response(connection, MHD_HTTP_OK,
+                                      static_cast<MHD_Response*>(answer->prepared.get()));
         }
         auto verdict = server.mLimiter.admit(clientKey(connection), RateLimiter::Clock::now());
         if (!verdict.admitted) {
@@ -323,7 +380,26 @@ HttpServer::HttpServer(const HttpSettings& settings, ScoreStore& store, const Co
       mContent(content),
       mAds(content, settings.adNoFill),
       mLimiter(settings.submitRate, settings.trackedClients),
-      mCommitter(std::make_unique<GroupCommitter>(store, settings.maxBatch)) {
+      mTopTen(std::make_unique<TopTenCache>(store,
+                                            [](const std::string& body) {
+                                                return std::shared_ptr<void>(preparedTopTen(body),
+                                                                             MHD_destroy_response);
+                                            })),
+      mCommitter(std::make_unique<GroupCommitter>(
+          store, settings.maxBatch,
+          [this](std::span<const Submission> batch, const std::vector<SubmitOutcome>& outcomes) {
+              // Before the batch is answered: a player reads their own entry at once.
+              std::vector<std::string> changed;
+              for (size_t i = 0; i < batch.size(); ++i) {
+                  const auto& board = batch[i].board;
+                  if (outcomes[i].changed && outcomes[i].rank != 0 &&
+                      std::find(changed.begin(), changed.end(), board) == changed.end()) {
+                      changed.push_back(board);
+                  }
+              }
+              if (!changed.empty()) mTopTen->refresh(changed);
+          })),
+      mDeadlines(std::chrono::seconds(settings.headTimeoutSeconds)) {
     while (!mSettings.publicBase.empty() && mSettings.publicBase.back() == '/') {
         mSettings.publicBase.pop_back();
     }
@@ -341,10 +417,12 @@ HttpServer::HttpServer(const HttpSettings& settings, ScoreStore& store, const Co
         MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&mSettings.listen),
         MHD_OPTION_THREAD_POOL_SIZE, threads,
         MHD_OPTION_CONNECTION_LIMIT, settings.maxConnections,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, settings.maxPerAddress,
         MHD_OPTION_CONNECTION_TIMEOUT, settings.idleTimeoutSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY_BYTES,
         MHD_OPTION_URI_LOG_CALLBACK, &Routes::onUri, nullptr,
-        MHD_OPTION_NOTIFY_COMPLETED, &Routes::onCompleted, nullptr,
+        MHD_OPTION_NOTIFY_COMPLETED, &Routes::onCompleted, this,
+        MHD_OPTION_NOTIFY_CONNECTION, &Routes::onConnection, this,
         MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u,
         MHD_OPTION_END);
     // clang-format on

@@ -13,8 +13,10 @@
 #include "ContentFolder.h"
 #include "CountryFlags.h"
 #include "GroupCommitter.h"
+#include "HeadDeadlines.h"
 #include "RateLimiter.h"
 #include "ScoreStore.h"
+#include "TopTenCache.h"
 
 struct MHD_Daemon;
 
@@ -28,14 +30,20 @@ struct HttpSettings {
     std::size_t maxBatch = 256;  // submissions per transaction at the most
     unsigned threads = 4;
     unsigned maxConnections = 1000;
+    // Connections one client address may hold at once (0: no cap), so that one address
+    // cannot take the connections every other client needs.
+    unsigned maxPerAddress = 64;
     unsigned idleTimeoutSeconds = 15;
+    // Time a client has to send a whole request head (0: no deadline).
+    unsigned headTimeoutSeconds = 10;
     std::size_t trackedClients = 100000;  // rate limiter's memory, in client addresses
     std::set<std::string> adNoFill;       // ad networks that answer no creative
 };
 
 class HttpServer {
   public:
-    // Starts listening; throws std::runtime_error when the address cannot be bound.
+    // Reads the boards and starts listening; throws StoreError when the boards cannot be
+    // read, std::runtime_error when the address cannot be bound.
     HttpServer(const HttpSettings& settings, ScoreStore& store, const CountryFlags& flags,
                const ContentFolder& content);
     HttpServer(const HttpServer&) = delete;
@@ -56,7 +64,9 @@ class HttpServer {
     const ContentFolder& mContent;
     AdNetworks mAds;
     RateLimiter mLimiter;
+    std::unique_ptr<TopTenCache> mTopTen;
     std::unique_ptr<GroupCommitter> mCommitter;
+    HeadDeadlines mDeadlines;
     MHD_Daemon* mDaemon = nullptr;
 };
 

@@ -17,10 +17,16 @@ template <typename Connection>
 class PooledStore : public ScoreStore {
   public:
     using Connect = std::function<std::unique_ptr<Connection>()>;
+    using Watch = std::function<std::unique_ptr<ChangeWatch>()>;
 
     // Opens the writer at once, so that a database that cannot be used stops the start.
-    explicit PooledStore(Connect connect)
-        : mConnect(std::move(connect)), mWriter(mConnect()), mReaders(mConnect) {}
+    PooledStore(Connect connect, Watch watch)
+        : mConnect(std::move(connect)),
+          mWatch(std::move(watch)),
+          mWriter(mConnect()),
+          mReaders(mConnect) {}
+
+    std::unique_ptr<ChangeWatch> watchChanges() override { return mWatch(); }
 
     std::vector<ScoreEntry> topTen(const std::string& board) override {
         // A connection the database has dropped (a restart, an idle timeout) is replaced
@@ -51,6 +57,7 @@ class PooledStore : public ScoreStore {
 
   private:
     Connect mConnect;
+    Watch mWatch;
     std::mutex mWriterMutex;
     std::unique_ptr<Connection> mWriter;
     ConnectionPool<Connection> mReaders;

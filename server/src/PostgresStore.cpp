@@ -2,7 +2,12 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <random>
 #include <regex>
+#include <set>
 
 #include "BoardSql.h"
 #include "PooledStore.h"
@@ -16,6 +21,29 @@ constexpr Oid INT8_OID = 20;
 // Schema creation runs under this advisory lock so that instances starting together do not
 // race on CREATE ... IF NOT EXISTS (which is not safe against a concurrent creator).
 constexpr const char* SCHEMA_LOCK = "SELECT pg_advisory_xact_lock(7001001)";
+
+// Each batch holds the lock of every board it writes until it commits, so that the
+// "reached" numbers a board's entries draw from the sequence follow the order in which
+// their transactions commit, on however many servers: a tie goes to whoever was stored
+// first, and a rank counted under the lock sees every earlier commit. Boards are locked
+// in name order, so two batches never wait for each other's locks.
+constexpr const char* BOARD_LOCK = "SELECT pg_advisory_xact_lock(7001002, hashtext($1))";
+
+// Other servers on the database hear of a change that may show in a board's top ten on
+// this channel; the payload is the board and the server's own mark, so that a server
+// skips its own notices. PostgreSQL delivers them at commit, one per payload.
+constexpr const char* CHANNEL = "hoops_boards";
+
+// The upsert, and a notice when it stored something that fewer than ten entries beat
+// (an entry that ties may still be outside the ten: a notice too many costs one read).
+// Its row: whether the entry changed.
+std::string notifyingUpsert() {
+    return std::string("WITH up AS (") + sql::upsert("nextval('scores_reached')") +
+           " RETURNING 1), notice AS (SELECT pg_notify('" + CHANNEL +
+           "', $5) FROM up WHERE (SELECT count(*) FROM (SELECT 1 FROM scores o "
+           "WHERE o.board = $1 AND o.score > $4 LIMIT 10) AS higher) < 10) "
+           "SELECT (SELECT count(*) FROM up), (SELECT count(*) FROM notice)";
+}
 
 using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
@@ -37,6 +65,11 @@ class PgConnection {
 
     bool healthy() const { return PQstatus(mConn) == CONNECTION_OK; }
 
+    PGconn* raw() const { return mConn; }
+
+    // The mark written into this server's notices.
+    void setNoticeMark(std::string mark) { mNoticeMark = std::move(mark); }
+
     // Runs SQL without parameters (schema, transaction control).
     void exec(const char* sql) {
         Result result(PQexec(mConn, sql), &PQclear);
@@ -45,7 +78,8 @@ class PgConnection {
 
     void prepare() {
         prepareOne("top_ten", sql::TOP_TEN, 1);
-        prepareOne("upsert", sql::upsert("nextval('scores_reached')"), 4);
+        prepareOne("lock_board", BOARD_LOCK, 1);
+        prepareOne("upsert", notifyingUpsert(), 5);
         prepareOne("rank_and_top", sql::RANK_AND_TOP, 4);
     }
 
@@ -60,18 +94,28 @@ class PgConnection {
         return entries;
     }
 
-    // BEGIN, an upsert and a rank query per submission and COMMIT go out as one pipeline:
-    // one round trip for the whole batch instead of two per submission.
+    // BEGIN, the board locks, an upsert and a rank query per submission and COMMIT go out
+    // as one pipeline: one round trip for the whole batch instead of two per submission.
     std::vector<SubmitOutcome> submitBatch(std::span<const Submission> batch) {
+        std::set<std::string> boards;
+        for (const auto& submission : batch) boards.insert(submission.board);
         if (PQenterPipelineMode(mConn) != 1) fail("cannot enter pipeline mode");
-        std::vector<std::string> scores;
+        std::vector<std::string> scores, notices;
         scores.reserve(batch.size());
+        notices.reserve(batch.size());
         send(PQsendQueryParams(mConn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0));
+        for (const auto& board : boards) {
+            const char* lock[] = {board.c_str()};
+            send(PQsendQueryPrepared(mConn, "lock_board", 1, lock, nullptr, nullptr, 0));
+        }
         for (const auto& submission : batch) {
             scores.push_back(std::to_string(submission.score));
+            notices.push_back(submission.board + "\t" + mNoticeMark);
             const char* upsert[] = {submission.board.c_str(), submission.name.c_str(),
-                                    submission.country.c_str(), scores.back().c_str()};
-            send(PQsendQueryPrepared(mConn, "upsert", 4, upsert, nullptr, nullptr, 0));
+                                    submission.country.c_str(), scores.back().c_str(),
+                                    notices.back().c_str()};
+            send(PQsendQueryPrepared(mConn, "upsert", 5, upsert, nullptr, nullptr, 0));
+            // The first four: board, name, country, score.
             send(PQsendQueryPrepared(mConn, "rank_and_top", 4, upsert, nullptr, nullptr, 0));
         }
         send(PQsendQueryParams(mConn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0));
@@ -79,14 +123,20 @@ class PgConnection {
 
         std::vector<SubmitOutcome> outcomes;
         std::string error;
-        auto take = [&](bool wantRow) {
+        bool changed = false;
+        enum class Kind { Plain, Upsert, Rank };
+        auto take = [&](Kind kind) {
             Result result(PQgetResult(mConn), &PQclear);
             auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
             if (error.empty() && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
                 error = result ? trimmed(PQresultErrorMessage(result.get())) : "no result";
                 if (error.empty()) error = "statement skipped after an earlier error";
             }
-            if (error.empty() && wantRow) {
+            if (error.empty() && kind == Kind::Upsert) {
+                changed = PQntuples(result.get()) == 1 &&
+                          std::string_view(PQgetvalue(result.get(), 0, 0)) == "1";
+            }
+            if (error.empty() && kind == Kind::Rank) {
                 if (PQntuples(result.get()) != 1) {
                     error = "the submitted entry is missing";
                 } else {
@@ -94,18 +144,20 @@ class PgConnection {
                     long ahead = std::stol(PQgetvalue(result.get(), 0, 0));
                     outcome.rank = ahead < BOARD_SIZE ? static_cast<int>(ahead) + 1 : 0;
                     outcome.top = entryAt(result.get(), 0, 1);
+                    outcome.changed = changed;
                     outcomes.push_back(std::move(outcome));
                 }
             }
             // Each result of a pipeline is followed by a null that ends it.
             if (result) Result(PQgetResult(mConn), &PQclear);
         };
-        take(false);
+        take(Kind::Plain);
+        for (size_t i = 0; i < boards.size(); ++i) take(Kind::Plain);
         for (size_t i = 0; i < batch.size(); ++i) {
-            take(false);
-            take(true);
+            take(Kind::Upsert);
+            take(Kind::Rank);
         }
-        take(false);
+        take(Kind::Plain);
         Result sync(PQgetResult(mConn), &PQclear);
         if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) {
             if (error.empty()) error = "the pipeline did not end with its sync";
@@ -121,7 +173,7 @@ class PgConnection {
 
   private:
     void prepareOne(const char* name, const std::string& sql, int parameters) {
-        const Oid types[] = {TEXT_OID, TEXT_OID, TEXT_OID, INT8_OID};
+        const Oid types[] = {TEXT_OID, TEXT_OID, TEXT_OID, INT8_OID, TEXT_OID};
         Result result(PQprepare(mConn, name, sql.c_str(), parameters, types), &PQclear);
         check(result.get(), name);
     }
@@ -161,7 +213,62 @@ class PgConnection {
 
     std::string mUrl;
     PGconn* mConn = nullptr;
+    std::string mNoticeMark;
 };
+
+// Follows the notices of the other servers on a connection of its own.
+class PgWatch : public ScoreStore::ChangeWatch {
+  public:
+    PgWatch(std::string url, std::string mark) : mUrl(std::move(url)), mMark(std::move(mark)) {}
+
+    BoardChanges wait(std::chrono::milliseconds timeout) override {
+        if (!mConnection || !mConnection->healthy()) {
+            mConnection.reset();
+            auto connection = std::make_unique<PgConnection>(mUrl);
+            connection->exec((std::string("LISTEN ") + CHANNEL).c_str());
+            mConnection = std::move(connection);
+            return {true, {}};  // notices sent while nobody listened are lost
+        }
+        PGconn* conn = mConnection->raw();
+        BoardChanges changes;
+        auto collect = [&] {
+            if (PQconsumeInput(conn) != 1) {
+                std::string reason = PQerrorMessage(conn);
+                mConnection.reset();
+                throw StoreError("the database's change notices stopped: " + reason);
+            }
+            while (PGnotify* notice = PQnotifies(conn)) {
+                std::string_view payload(notice->extra);
+                auto tab = payload.find('\t');
+                if (tab != std::string_view::npos && payload.substr(tab + 1) != mMark) {
+                    std::string board(payload.substr(0, tab));
+                    if (std::find(changes.boards.begin(), changes.boards.end(), board) ==
+                        changes.boards.end()) {
+                        changes.boards.push_back(std::move(board));
+                    }
+                }
+                PQfreemem(notice);
+            }
+        };
+        collect();
+        if (changes.boards.empty()) {
+            pollfd socket{PQsocket(conn), POLLIN, 0};
+            if (poll(&socket, 1, static_cast<int>(timeout.count())) > 0) collect();
+        }
+        return changes;
+    }
+
+  private:
+    std::string mUrl;
+    std::string mMark;
+    std::unique_ptr<PgConnection> mConnection;
+};
+
+// A mark no other server will draw.
+std::string newNoticeMark() {
+    std::random_device random;
+    return std::to_string(random()) + "-" + std::to_string(random());
+}
 
 // Creates the schema when it is missing, under a lock so that instances starting
 // together do not race.
@@ -187,11 +294,15 @@ std::string redactedUrl(const std::string& url) {
 
 std::unique_ptr<ScoreStore> openPostgresStore(const std::string& url) {
     createSchema(url);
-    return std::make_unique<PooledStore<PgConnection>>([url] {
-        auto connection = std::make_unique<PgConnection>(url);
-        connection->prepare();
-        return connection;
-    });
+    auto mark = newNoticeMark();
+    return std::make_unique<PooledStore<PgConnection>>(
+        [url, mark] {
+            auto connection = std::make_unique<PgConnection>(url);
+            connection->setNoticeMark(mark);
+            connection->prepare();
+            return connection;
+        },
+        [url, mark] { return std::make_unique<PgWatch>(url, mark); });
 }
 
 }  // namespace hoops::server

@@ -3,6 +3,7 @@
 // so several server processes may share one database.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -28,8 +29,15 @@ struct Submission {
 };
 
 struct SubmitOutcome {
-    ScoreEntry top;  // the board's best entry once the submission is in
-    int rank = 0;    // 1..10: place of the submitter's entry; 0: outside the ten
+    ScoreEntry top;        // the board's best entry once the submission is in
+    int rank = 0;          // 1..10: place of the submitter's entry; 0: outside the ten
+    bool changed = false;  // the submission made a new entry or raised the player's
+};
+
+// Boards that another writer of the same database may have changed.
+struct BoardChanges {
+    bool all = false;                 // any board may have changed
+    std::vector<std::string> boards;  // otherwise these (none: nothing seen)
 };
 
 // A failure of the database: the message names the database and what went wrong.
@@ -48,6 +56,18 @@ class ScoreStore {
     // Applies the submissions in order in one transaction and returns once it is durable.
     // Throws StoreError when the transaction did not commit (then none of it is stored).
     virtual std::vector<SubmitOutcome> submitBatch(std::span<const Submission> batch) = 0;
+
+    // Reports of commits by other servers sharing the database, for one reader thread.
+    class ChangeWatch {
+      public:
+        virtual ~ChangeWatch() = default;
+        // Waits at most `timeout` and says which boards may have changed since the last
+        // call. Throws StoreError when the database cannot be watched now (the next call
+        // tries again; the caller then reads every board).
+        virtual BoardChanges wait(std::chrono::milliseconds timeout) = 0;
+    };
+
+    virtual std::unique_ptr<ChangeWatch> watchChanges() = 0;
 };
 
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://..."), creating the schema

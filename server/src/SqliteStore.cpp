@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "BoardSql.h"
 #include "PooledStore.h"
@@ -141,6 +143,7 @@ class SqliteConnection {
                     sqlite3_bind_int64(*use, 5, ++reached);
                     if (step(*use) != SQLITE_DONE) fail("upsert returned rows");
                 }
+                const bool changed = sqlite3_changes(mDb) > 0;
                 Use use(mStatements.rankAndTop);
                 // SQLite numbers "$N" parameters in the order they first appear, and this
                 // statement names $4 first: bound by name.
@@ -156,6 +159,7 @@ class SqliteConnection {
                 auto ahead = sqlite3_column_int64(*use, 0);
                 outcome.rank = ahead < BOARD_SIZE ? static_cast<int>(ahead) + 1 : 0;
                 outcome.top = entryAt(*use, 1);
+                outcome.changed = changed;
                 outcomes.push_back(std::move(outcome));
             }
             {
@@ -169,6 +173,19 @@ class SqliteConnection {
             sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+    }
+
+    // Changes every time another connection (of this process or another) has committed.
+    std::int64_t dataVersion() {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(mDb, "PRAGMA data_version", -1, &stmt, nullptr) != SQLITE_OK) {
+            fail(sqlite3_errmsg(mDb));
+        }
+        std::int64_t version = -1;
+        if (sqlite3_step(stmt) == SQLITE_ROW) version = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        if (version < 0) fail(sqlite3_errmsg(mDb));
+        return version;
     }
 
   private:
@@ -224,6 +241,42 @@ void prepareFile(const std::string& path) {
     setup.exec("COMMIT");
 }
 
+// A file has no change notices: the watch asks SQLite's data version, which moves with
+// every commit of another connection, a few times a second.
+class SqliteWatch : public ScoreStore::ChangeWatch {
+  public:
+    explicit SqliteWatch(const std::string& path) : mPath(path) {}
+
+    BoardChanges wait(std::chrono::milliseconds timeout) override {
+        if (!mConnection) {
+            mConnection = std::make_unique<SqliteConnection>(mPath);
+            mVersion = mConnection->dataVersion();
+            return {true, {}};  // anything may have happened before
+        }
+        constexpr std::chrono::milliseconds STEP{50};
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            try {
+                if (auto version = mConnection->dataVersion(); version != mVersion) {
+                    mVersion = version;
+                    return {true, {}};
+                }
+            } catch (const StoreError&) {
+                mConnection.reset();
+                throw;
+            }
+            auto now = std::chrono::steady_clock::now();
+            if (now >= deadline) return {};
+            std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(STEP, deadline - now));
+        }
+    }
+
+  private:
+    std::string mPath;
+    std::unique_ptr<SqliteConnection> mConnection;
+    std::int64_t mVersion = 0;
+};
+
 }  // namespace
 
 std::unique_ptr<ScoreStore> openSqliteStore(const std::string& path) {
@@ -231,13 +284,15 @@ std::unique_ptr<ScoreStore> openSqliteStore(const std::string& path) {
     std::error_code error;
     if (!parent.empty()) std::filesystem::create_directories(parent, error);
     prepareFile(path);
-    return std::make_unique<PooledStore<SqliteConnection>>([path] {
-        auto connection = std::make_unique<SqliteConnection>(path);
-        // Per connection: a commit returns once the log is synced to disk.
-        connection->exec("PRAGMA synchronous = FULL");
-        connection->prepare();
-        return connection;
-    });
+    return std::make_unique<PooledStore<SqliteConnection>>(
+        [path] {
+            auto connection = std::make_unique<SqliteConnection>(path);
+            // Per connection: a commit returns once the log is synced to disk.
+            connection->exec("PRAGMA synchronous = FULL");
+            connection->prepare();
+            return connection;
+        },
+        [path] { return std::make_unique<SqliteWatch>(path); });
 }
 
 }  // namespace hoops::server

@@ -2,6 +2,7 @@
 // configuration over plain HTTP.
 #include <netdb.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -96,6 +97,12 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--no-fill", settings.adNoFill,
                    "an ad network (google, facebook) that answers no ad; repeatable");
+    app.add_option("--max-per-address", settings.maxPerAddress,
+                   "open connections from one client address at the most (0: no cap)")
+        ->capture_default_str();
+    app.add_option("--head-timeout", settings.headTimeoutSeconds,
+                   "seconds a client has to send a whole request head (0: no deadline)")
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     // The signals are taken by sigwait below; blocked before any thread starts, so that
@@ -106,6 +113,12 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Every connection is a descriptor: the soft limit (often 1024) would refuse clients
+    // well before --max-connections.
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     try {
         settings.listen = parseListen(listen);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -66,25 +67,58 @@ std::pair<int, int> pngSize(const std::string& bytes) {
     return {at(16), at(20)};
 }
 
-// Sends raw bytes on a fresh connection and returns the first line of whatever comes
-// back within a second (empty when the server closes without answering).
-std::string rawExchange(const std::string& base, const std::string& bytes) {
+// A connection to the server at `base` from the loopback address `source`; -1 on failure.
+int rawConnect(const std::string& base, const char* source = "127.0.0.1") {
     int port = std::stoi(base.substr(base.rfind(':') + 1));
     int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &local.sin_addr);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     timeval timeout{1, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    std::string reply;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        char buffer[512];
-        ssize_t got = recv(fd, buffer, sizeof buffer, 0);
-        if (got > 0) reply.assign(buffer, static_cast<size_t>(got));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
     }
-    close(fd);
+    return fd;
+}
+
+// What arrives on `fd` within a second (its receive timeout), up to 512 bytes; empty when
+// the server closes without answering or says nothing.
+std::string receive(int fd) {
+    char buffer[512];
+    ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+    return got > 0 ? std::string(buffer, static_cast<size_t>(got)) : std::string();
+}
+
+// Whether the server has closed `fd` (end of stream) within `limit`, reading past any answer.
+bool closedWithin(int fd, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    char buffer[512];
+    while (std::chrono::steady_clock::now() < deadline) {
+        ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Sends raw bytes on a fresh connection and returns the first line of whatever comes
+// back within a second (empty when the server closes without answering).
+std::string rawExchange(const std::string& base, const std::string& bytes,
+                        const char* source = "127.0.0.1") {
+    int fd = rawConnect(base, source);
+    std::string reply;
+    if (fd >= 0) {
+        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        reply = receive(fd);
+        close(fd);
+    }
     return reply.substr(0, reply.find("\r\n"));
 }
 
@@ -297,12 +331,27 @@ TEST_P(BoardTest, RefusesMalformedRequestsAndStoresNothing) {
     EXPECT_EQ(list(*server, GOAL_ATTACK), "");
 }
 
+// Each instance answers the top ten from memory: its own accepted submission shows at once,
+// another instance's within a short time.
 TEST_P(BoardTest, InstancesOnOneDatabaseShareTheBoards) {
     auto first = start();
     auto second = start();
     submit(*first, CLASSIC, "Ann", "Chile", 300);
+    EXPECT_EQ(list(*first, CLASSIC), "Ann#Chile#300<br/>");
     EXPECT_EQ(submit(*second, CLASSIC, "Bo", "Peru", 400), "Bo#Peru#400#1<br/>");
-    EXPECT_EQ(list(*first, CLASSIC), "Bo#Peru#400<br/>Ann#Chile#300<br/>");
+    EXPECT_EQ(list(*second, CLASSIC), "Bo#Peru#400<br/>Ann#Chile#300<br/>");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    std::string seen;
+    while ((seen = list(*first, CLASSIC)) != "Bo#Peru#400<br/>Ann#Chile#300<br/>" &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(seen, "Bo#Peru#400<br/>Ann#Chile#300<br/>");
+    // A score that changes nothing in the ten leaves the answer as it was.
+    EXPECT_EQ(submit(*first, TIME_ATTACK, "Cy", "Fiji", 5), "Cy#Fiji#5#1<br/>");
+    EXPECT_EQ(list(*first, TIME_ATTACK), "Cy#Fiji#5<br/>");
+    EXPECT_EQ(submit(*first, TIME_ATTACK, "Cy", "Fiji", 4), "Cy#Fiji#5#1<br/>");
+    EXPECT_EQ(list(*first, TIME_ATTACK), "Cy#Fiji#5<br/>");
 }
 
 // Ten players submit rising scores as fast as they are answered until the server is killed;
@@ -664,6 +713,85 @@ TEST_F(ServerTest, SurvivesMalformedTraffic) {
     }
     EXPECT_EQ(server.get(submitPath(CLASSIC, "Still", "Here", 5)).status, 200);
     EXPECT_EQ(server.get(listPath(CLASSIC)).body, "Still#Here#5<br/>");
+}
+
+TEST_F(ServerTest, RefusesARequestThatDeclaresABodyBeforeReadingIt) {
+    ServerProcess server(arguments());
+    const std::string head = "GET " + listPath(CLASSIC) + " HTTP/1.1\r\nHost: x\r\n";
+    for (const std::string declared :
+         {"Content-Length: 100000\r\n", "Content-Length: 1\r\n", "Transfer-Encoding: chunked\r\n",
+          "Expect: 100-continue\r\nContent-Length: 5\r\n"}) {
+        int fd = rawConnect(server.base());
+        ASSERT_GE(fd, 0);
+        // The head only: the answer must not wait for the body.
+        auto bytes = head + declared + "\r\n";
+        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        EXPECT_TRUE(receive(fd).starts_with("HTTP/1.1 400")) << declared;
+        EXPECT_TRUE(closedWithin(fd, std::chrono::seconds(2))) << declared;
+        close(fd);
+    }
+    EXPECT_TRUE(
+        rawExchange(server.base(), head + "Content-Length: 0\r\n\r\n").starts_with("HTTP/1.1 200"));
+}
+
+// A head sent a byte at a time is cut at the deadline, though the client never goes silent
+// for long; a client that sends its head at once is not affected.
+TEST_F(ServerTest, AWholeRequestHeadMustArriveWithinItsDeadline) {
+    ServerProcess server(arguments({"--head-timeout", "1"}));
+    int slow = rawConnect(server.base());
+    ASSERT_GE(slow, 0);
+    const std::string head = "GET " + listPath(CLASSIC) + " HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+    auto start = std::chrono::steady_clock::now();
+    bool cut = false;
+    for (size_t i = 0; i < head.size() + 100 && !cut; ++i) {
+        char next = i < head.size() ? head[i] : 'a';
+        if (send(slow, &next, 1, MSG_NOSIGNAL) != 1) cut = true;
+        cut = cut || closedWithin(slow, std::chrono::milliseconds(200));
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10)) break;
+    }
+    auto took = std::chrono::steady_clock::now() - start;
+    close(slow);
+    EXPECT_TRUE(cut);
+    EXPECT_GE(took, std::chrono::milliseconds(900));
+    EXPECT_LT(took, std::chrono::seconds(4));
+
+    // A kept-alive connection answers each request; idle past the deadline, it is closed.
+    int kept = rawConnect(server.base());
+    ASSERT_GE(kept, 0);
+    auto request = "GET " + listPath(CLASSIC) + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    for (int i = 0; i < 3; ++i) {
+        send(kept, request.data(), request.size(), MSG_NOSIGNAL);
+        EXPECT_TRUE(receive(kept).starts_with("HTTP/1.1 200")) << i;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_TRUE(closedWithin(kept, std::chrono::seconds(3)));
+    close(kept);
+}
+
+// One address holding its share of connections is refused more; other addresses are not.
+TEST_F(ServerTest, OneAddressCannotTakeMoreThanItsShareOfConnections) {
+    ServerProcess server(arguments({"--max-per-address", "3", "--head-timeout", "30"}));
+    std::vector<int> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(rawConnect(server.base(), "127.0.0.2"));
+        ASSERT_GE(held.back(), 0);
+        send(held.back(), "G", 1, MSG_NOSIGNAL);
+    }
+    const std::string request = "GET " + listPath(CLASSIC) + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    // Accepted by the system, then closed by the server without an answer.
+    EXPECT_EQ(rawExchange(server.base(), request, "127.0.0.2"), "");
+    EXPECT_TRUE(rawExchange(server.base(), request, "127.0.0.3").starts_with("HTTP/1.1 200"));
+    EXPECT_EQ(server.get(listPath(CLASSIC)).status, 200);
+    close(held.back());
+    held.pop_back();
+    // Its slot is given back once the server has seen the close.
+    bool answered = false;
+    for (int attempt = 0; attempt < 50 && !answered; ++attempt) {
+        answered = rawExchange(server.base(), request, "127.0.0.2").starts_with("HTTP/1.1 200");
+        if (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(answered);
+    for (int fd : held) close(fd);
 }
 
 TEST_F(ServerTest, LimitsSubmissionsPerClient) {

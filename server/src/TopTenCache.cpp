@@ -1,0 +1,77 @@
+#include "TopTenCache.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace hoops::server {
+namespace {
+
+std::size_t boardIndex(const std::string& board) {
+    return static_cast<std::size_t>(std::find(GAME_CODES.begin(), GAME_CODES.end(), board) -
+                                    GAME_CODES.begin());
+}
+
+// How long the follower waits for a change report before it looks at the stop flag.
+constexpr std::chrono::milliseconds WATCH_PERIOD{200};
+
+}  // namespace
+
+TopTenCache::TopTenCache(ScoreStore& store, Prepare prepare)
+    : mStore(store), mPrepare(std::move(prepare)) {
+    for (std::size_t i = 0; i < GAME_CODES.size(); ++i) {
+        auto answer = std::make_shared<Answer>();
+        answer->body = formatTopTen(mStore.topTen(std::string(GAME_CODES[i])));
+        answer->prepared = mPrepare(answer->body);
+        mAnswers[i].store(std::move(answer));
+    }
+    mWatch = mStore.watchChanges();
+    if (mWatch) mFollower = std::thread([this] { follow(); });
+}
+
+TopTenCache::~TopTenCache() {
+    mStopping = true;
+    if (mFollower.joinable()) mFollower.join();
+}
+
+void TopTenCache::refresh(const std::vector<std::string>& boards) {
+    std::lock_guard lock(mRefreshMutex);
+    for (const auto& board : boards) {
+        auto index = boardIndex(board);
+        if (index >= GAME_CODES.size()) continue;
+        try {
+            auto body = formatTopTen(mStore.topTen(board));
+            if (body == mAnswers[index].load()->body) continue;
+            auto answer = std::make_shared<Answer>();
+            answer->body = std::move(body);
+            answer->prepared = mPrepare(answer->body);
+            mAnswers[index].store(std::move(answer), std::memory_order_release);
+        } catch (const StoreError& error) {
+            std::fprintf(stderr, "hoops-server: the top ten of %s stays as it was: %s\n",
+                         board.c_str(), error.what());
+        }
+    }
+}
+
+void TopTenCache::refreshAll() {
+    refresh(std::vector<std::string>(GAME_CODES.begin(), GAME_CODES.end()));
+}
+
+void TopTenCache::follow() {
+    while (!mStopping) {
+        try {
+            auto changes = mWatch->wait(WATCH_PERIOD);
+            if (changes.all) {
+                refreshAll();
+            } else if (!changes.boards.empty()) {
+                refresh(changes.boards);
+            }
+        } catch (const StoreError& error) {
+            // The watch reconnects on its next wait; what was missed meanwhile is read now.
+            std::fprintf(stderr, "hoops-server: %s\n", error.what());
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            refreshAll();
+        }
+    }
+}
+
+}  // namespace hoops::server

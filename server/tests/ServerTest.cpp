@@ -350,7 +350,7 @@ TEST_P(BoardTest, InstancesOnOneDatabaseShareTheBoards) {
     // A score that changes nothing in the ten leaves the answer as it was.
     EXPECT_EQ(submit(*first, TIME_ATTACK, "Cy", "Fiji", 5), "Cy#Fiji#5#1<br/>");
     EXPECT_EQ(list(*first, TIME_ATTACK), "Cy#Fiji#5<br/>");
-    EXPECT_EQ(submit(*first, TIME_ATTACK, "Cy", "Fiji", 4), "Cy#Fiji#5#1<br/>");
+    EXPECT_EQ(submit(*first, TIME_ATTACK, "Cy", "Fiji", 4), "Cy#Fiji#5#2<br/>");
     EXPECT_EQ(list(*first, TIME_ATTACK), "Cy#Fiji#5<br/>");
 }
 

@@ -192,3 +192,25 @@ TEST(Window, ScreenshotOfTheShowcaseUnderAVirtualDisplay) {
         EXPECT_GT(colours.size(), 2000u);
     }
 }
+
+TEST(Window, TheGameWindowShowsTheGameIcon) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xprop >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run or xprop is not installed (Debian packages xvfb, x11-utils)";
+    TempDir dir;
+    // The X server's own record of the window: _NET_WM_ICON starts with the icon's width and
+    // height. Asked until the window is there, then the game is stopped.
+    const std::string game = shellQuote(HOOPS_BINARY) + " --until 120 --data-dir " +
+                             shellQuote((dir.path() / "data").string()) + " 2>/dev/null";
+    const std::string probe =
+        "for i in $(seq 300); do xprop -name hoops -notype 32c _NET_WM_ICON 2>/dev/null | head -c "
+        "40 > " +
+        shellQuote((dir.path() / "icon").string()) + "; grep -q 'ICON' " +
+        shellQuote((dir.path() / "icon").string()) + " && break; sleep 0.1; done";
+    const std::string cmd =
+        "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1024x1024x24' sh -c " +
+        shellQuote(game + " & game=$!; " + probe + "; kill $game; wait $game") + " >/dev/null 2>&1";
+    std::system(cmd.c_str());
+    std::ifstream in(dir.path() / "icon");
+    const std::string icon((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(icon.rfind("_NET_WM_ICON = 128, 128,", 0), 0u) << icon;
+}

@@ -5,6 +5,7 @@
 // the receiver as a null picture while no frame spends more than 16 ms.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -142,6 +143,8 @@ TEST(DownloadedPicture, HostileFilesThroughTheFrameLoopStallNoFrame) {
     EXPECT_EQ(screen->images.back()->width(), 4);
     EXPECT_EQ(screen->images.back()->height(), 3);
     EXPECT_LT(worstFrameMs, 16.0) << "ms of processor time in the costliest frame";
+    RecordProperty("worst_frame_cpu_us", static_cast<int>(worstFrameMs * 1000.0));
+    std::printf("costliest frame: %.3f ms of processor time\n", worstFrameMs);
 }
 
 TEST(DownloadedPicture, TheWorkerRunsJobsInOrderAndDropsTheUnstartedAtTheEnd) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct ScreensFixture : ::testing::Test {
     std::unique_ptr<eng::Graphics> graphics;
     std::unique_ptr<scenes::GameServices> services;
     int launches = 0;
+    // Changes the settings of every later launch (a test's own servers).
+    std::function<void(eng::EngineConfig&)> configure;
 
     ScreensFixture() { resetProcessState(); }
     ~ScreensFixture() override {
@@ -53,6 +56,7 @@ struct ScreensFixture : ::testing::Test {
         // No promotion or ad server: nothing listens on the discard port.
         for (const char* server : {"content_server", "ads_config_server", "ad_network_server"})
             config.settings.set(server, std::string("http://127.0.0.1:9"));
+        if (configure) configure(config);
         TarnUrl::configure(config.settings);
         engine = std::make_unique<eng::Engine>(config);
         std::string error;

@@ -90,6 +90,11 @@ int runHeadless(Engine& engine, std::optional<InputScript> script, RunLimits lim
         const double frameTime = static_cast<double>(engine.fixedStepCount() + 1) * kFixedStep;
         if (frameTime > hardStop + kTimeEpsilon) break;
         if (player && !player->advance(engine, frameTime, code)) break;
+        // Outside answers take no game time here: every request in flight ends (or times out)
+        // and every background decode finishes before the next step, so a run against a live
+        // server gives the same trace each time.
+        while (engine.http().inFlight() > 0) engine.http().wait(10);
+        engine.worker().waitIdle();
         engine.frame(kFixedStep);
     }
     engine.trace().writeState(engine.time());

@@ -13,6 +13,7 @@ Worker::~Worker() {
         jobs_.clear();
     }
     wake_.notify_all();
+    idle_.notify_all();
     if (thread_.joinable()) thread_.join();
 }
 
@@ -25,6 +26,11 @@ void Worker::post(std::function<void()> job) {
     wake_.notify_one();
 }
 
+void Worker::waitIdle() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return stopping_ || (jobs_.empty() && running_ == 0); });
+}
+
 void Worker::run() {
     for (;;) {
         std::function<void()> job;
@@ -34,12 +40,18 @@ void Worker::run() {
             if (stopping_) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            ++running_;
         }
         try {
             job();
         } catch (const std::exception& e) {
             logError("a background job ended with an exception: {}", e.what());
         }
+        {
+            std::lock_guard lock(mutex_);
+            --running_;
+        }
+        idle_.notify_all();
     }
 }
 

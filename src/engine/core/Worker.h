@@ -24,13 +24,17 @@ class Worker {
 
     // The thread starts with the first job.
     void post(std::function<void()> job);
+    // Blocks until every job posted so far has run (the headless runner, between frames).
+    void waitIdle();
 
   private:
     void run();
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::deque<std::function<void()>> jobs_;
+    int running_ = 0;
     bool stopping_ = false;
     std::thread thread_;
 };

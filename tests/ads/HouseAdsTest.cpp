@@ -1,0 +1,291 @@
+// The desktop's house-ad networks against a real hoops-server on 127.0.0.1: the start-of-app
+// interstitial from the launch (its close button takes touches after its delay, a tap on the
+// creative opens its address), banners on the top and the bottom edge above every screen and
+// clear of the game's touch buttons, a network set to fail to fill, creatives that are no
+// picture or enormous, a click-through address outside the allow-list, and a server that
+// never answers.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <optional>
+
+#include "../android/BridgeTestSupport.h"
+#include "../engine/RunGame.h"
+#include "../screens/ScreensFixture.h"
+#include "ServerProcess.h"
+#include "ads/RequestTarnAdsFull.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiSystem.h"
+#include "gameplay/PlayingGame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hoops::server::test::ServerProcess;
+
+class HouseAds : public ScreensFixture {
+  protected:
+    ~HouseAds() override {
+        close();
+        eng::LaunchValues::resetAll();
+    }
+    // Starts hoops-server (its sample content, unless `content` names another folder) and
+    // points the game's ad servers at it.
+    void serve(std::vector<std::string> arguments = {}) {
+        arguments.insert(arguments.end(), {"--db", "sqlite:" + (dir.path() / "s.sqlite").string()});
+        server = std::make_unique<ServerProcess>(arguments);
+        pointAdsAt(server->base());
+    }
+    void pointAdsAt(const std::string& base) {
+        configure = [base](eng::EngineConfig& c) {
+            c.settings.set("ads_config_server", base);
+            c.settings.set("ad_network_server", base);
+        };
+    }
+    // A content folder with the ad list `lines` and the files of `files` (name, bytes).
+    fs::path content(const std::string& lines,
+                     const std::vector<std::pair<std::string, std::string>>& files) {
+        const fs::path root = dir.path() / "content";
+        fs::create_directories(root / "ads" / "creatives");
+        std::ofstream(root / "ads" / "house_ads.tsv") << lines;
+        for (const auto& [name, bytes] : files)
+            std::ofstream(root / "ads" / "creatives" / name, std::ios::binary) << bytes;
+        return root;
+    }
+    static std::string read(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    bool until(const std::function<bool()>& done, int frames = 600) {
+        return runFramesUntil(*engine, done, frames);
+    }
+    std::vector<std::string> adEvents(const std::string& network, const std::string& format) {
+        std::vector<std::string> out;
+        for (const auto& e : traced("ad"))
+            if (e["network"] == network && e["format"] == format) out.push_back(e["what"]);
+        return out;
+    }
+    // The screen rectangle (pixels, origin top-left) of a drawn UI object; none when hidden.
+    std::optional<eng::Rect> drawn(const std::string& name) {
+        for (const eng::UiItem& item : engine->service<eng::UiSystem>()->collect())
+            if (item.object && item.object->name() == name) return item.pixels;
+        return std::nullopt;
+    }
+    eng::Button* button(const std::string& name) {
+        eng::GameObject* o = engine->find(name);
+        return o ? o->getComponent<eng::Button>() : nullptr;
+    }
+    static bool overlap(const eng::Rect& a, const eng::Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    }
+
+    std::unique_ptr<ServerProcess> server;
+};
+
+TEST_F(HouseAds, TheStartOfAppInterstitialShowsClosesAfterItsDelayAndTheMenuFollows) {
+    serve();
+    launch("Splash");
+    ASSERT_TRUE(until([&] { return button("AdCloseButton") != nullptr; }));
+    const double shownAt = engine->time();
+    EXPECT_LT(shownAt, 1.0) << "the first tick after the creative arrived";
+    eng::Button* close = button("AdCloseButton");
+    EXPECT_FALSE(close->interactable());
+    EXPECT_TRUE(drawn("AdCreative")) << "the creative is on screen";
+
+    // A tap on the creative opens its address; the ad stays.
+    tap("AdCreative");
+    const auto opened = traced("open_url");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]["argv"][1],
+              "https://store.example.com/apps/details?id=com.quillpond.skyhop");
+
+    steps(static_cast<int>((shownAt + 2.0 - engine->time()) / eng::kFixedStep) + 1);
+    ASSERT_TRUE(button("AdCloseButton")->interactable()) << "after 2 s";
+    tap("AdCloseButton");
+    EXPECT_FALSE(drawn("AdCreative"));
+    ASSERT_TRUE(until([&] { return engine->sceneName() == "MainMenu"; }, 10));
+    EXPECT_LT(engine->time(), 3.0) << "the attempt's end loads the menu before the splash's 3 s";
+    EXPECT_EQ(adEvents("google", "interstitial"),
+              (std::vector<std::string>{"request", "loaded", "shown", "clicked", "hidden", "closed",
+                                        "request"}))
+        << "closed, and the next one asked for at once";
+}
+
+TEST_F(HouseAds, BannersSitOnTheTopOrBottomEdgeAboveEveryScreenAndClearOfTheGamesButtons) {
+    // Banners only: no interstitial fills, so the launch reaches the menu at once.
+    const fs::path shipped = fs::path(HOOPS_SERVER_BINARY).parent_path() / "content";
+    const fs::path root =
+        content("google\tbanner\t*\t/ads/creatives/google-banner.png\thttps://example.com/\n",
+                {{"google-banner.png", read(shipped / "ads/creatives/google-banner.png")}});
+    serve({"--content", root.string()});
+    for (const auto& [w, h] : {std::pair{480, 800}, {360, 640}, {720, 1280}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        launch("Splash", w, h);
+        ASSERT_TRUE(until([&] { return engine->sceneName() == "MainMenu"; }));
+        EXPECT_LT(engine->time(), 1.0);
+        const float high = 50.0f * static_cast<float>(h) / 800.0f;
+        RequestTarnAdsFull::ShowBannerAds(true);
+        ASSERT_TRUE(until([&] { return drawn("AdBannerCreative").has_value(); }));
+        auto strip = drawn("AdBannerStrip");
+        ASSERT_TRUE(strip);
+        EXPECT_NEAR(strip->y, 0, 0.5);
+        EXPECT_NEAR(strip->h, high, 0.5);
+        EXPECT_NEAR(strip->w, w, 0.5);
+
+        RequestTarnAdsFull::ShowBannerAds(false);
+        steps(1);
+        strip = drawn("AdBannerStrip");
+        ASSERT_TRUE(strip);
+        EXPECT_NEAR(strip->y + strip->h, h, 0.5);
+        // Drawn last of everything: above the menu's own panels.
+        const auto items = engine->service<eng::UiSystem>()->collect();
+        EXPECT_EQ(items.back().object->name(), "AdBannerCreative");
+
+        RequestTarnAdsFull::ShowBannerAds(true);
+        RequestTarnAdsFull::HideBannerAd();
+        tap("GoalAttackButton");
+        ASSERT_EQ(engine->sceneName(), "MainGame");
+        steps(2);
+        strip = drawn("AdBannerStrip");
+        ASSERT_TRUE(strip) << "the game shows it at the bottom";
+        EXPECT_NEAR(strip->y + strip->h, h, 0.5);
+        const PlayingGame* game = engine->findComponent<PlayingGame>();
+        ASSERT_NE(game, nullptr);
+        EXPECT_FALSE(overlap(*strip, game->_ButtonCamera->RectButton()));
+        EXPECT_FALSE(overlap(*strip, game->_ButtonNearFarCamera->RectButton()));
+
+        RequestTarnAdsFull::HideBannerAd();
+        steps(1);
+        EXPECT_FALSE(drawn("AdBannerStrip"));
+        EXPECT_EQ(
+            adEvents("google", "banner"),
+            (std::vector<std::string>{"request", "shown", "loaded", "hidden", "shown", "hidden"}))
+            << "one banner view for the whole run, moved and shown again";
+    }
+}
+
+TEST_F(HouseAds, ANetworkThatFailsToFillLeavesTheStartToTheOtherAt6Seconds) {
+    serve({"--no-fill", "google"});
+    launch("Splash");
+    ASSERT_TRUE(until([&] { return button("AdCloseButton") != nullptr; }, 600));
+    EXPECT_NEAR(engine->time(), 6.0, 1e-6) << "the first network is awaited until 6 s";
+    const auto google = adEvents("google", "interstitial");
+    ASSERT_GE(google.size(), 2u);
+    EXPECT_EQ(google[1], "failed");
+    EXPECT_EQ(adEvents("facebook", "interstitial").back(), "shown");
+}
+
+TEST_F(HouseAds, CreativesThatAreNoPictureOrEnormousShowNothingAndTheAttemptFinishes) {
+    const fs::path corpus = HOOPS_FUZZ_CORPUS;
+    const fs::path root = content(
+        "google\tinterstitial\t*\t/ads/creatives/page.png\thttps://example.com/\n"
+        "facebook\tinterstitial\t*\t/ads/creatives/bomb.png\thttps://example.com/\n",
+        {{"page.png", read(corpus / "picture/not-a-picture.html")},
+         {"bomb.png", read(corpus / "picture/bomb-20000x20000.png")}});
+    serve({"--content", root.string()});
+    launch("Splash");
+    ASSERT_TRUE(until([&] { return engine->sceneName() == "MainMenu"; }, 100));
+    EXPECT_NEAR(engine->time(), 0.52, 1e-6) << "both failed: the attempt ends at its next tick";
+    EXPECT_EQ(adEvents("google", "interstitial"), (std::vector<std::string>{"request", "failed"}));
+    EXPECT_EQ(adEvents("facebook", "interstitial"),
+              (std::vector<std::string>{"request", "failed"}));
+    EXPECT_FALSE(drawn("AdCreative"));
+}
+
+TEST_F(HouseAds, AClickThroughAddressOutsideTheAllowListOpensNothing) {
+    const std::string png = read(fs::path(HOOPS_FUZZ_CORPUS) / "picture/rgb-5x2.png");
+    const fs::path root = content(
+        "google\tinterstitial\t*\t/ads/creatives/a.png\tjavascript:alert(1)\n"
+        "facebook\tinterstitial\t*\t/ads/creatives/a.png\tfile:///etc/passwd\n",
+        {{"a.png", png}});
+    for (const bool noFill : {false, true}) {
+        std::vector<std::string> args = {"--content", root.string()};
+        if (noFill) args.insert(args.end(), {"--no-fill", "google"});
+        serve(args);
+        launch("Splash");
+        ASSERT_TRUE(until([&] { return drawn("AdCreative").has_value(); })) << noFill;
+        tap("AdCreative");
+        EXPECT_TRUE(traced("open_url").empty()) << (noFill ? "facebook" : "google");
+        EXPECT_EQ(adEvents(noFill ? "facebook" : "google", "interstitial").back(), "clicked");
+        server.reset();
+    }
+}
+
+TEST_F(HouseAds, AServerThatNeverAnswersEndsTheStartAttemptAt8AndAHalfSeconds) {
+    // Takes connections and never answers: every request waits for its time-out.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 16), 0);
+    socklen_t size = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    pointAdsAt("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    launch("Splash");
+    stepsUntilScene("MainMenu");
+    EXPECT_NEAR(engine->time(), 3.02, 1e-6) << "the splash's 3 s come first";
+    steps(static_cast<int>((8.5 - engine->time()) / eng::kFixedStep) - 1);
+    EXPECT_FALSE(RequestTarnAdsFull::_mIsFirstAd);
+    steps(2);
+    EXPECT_TRUE(RequestTarnAdsFull::_mIsFirstAd) << "given up at 8.5 s";
+    EXPECT_FALSE(RequestTarnAdsFull::mIsStopExit);
+
+    // A game's end still gets its ad-finished event, one frame after asking.
+    tap("ClassicButton");
+    ASSERT_EQ(engine->sceneName(), "MainGame");
+    bool finished = false;
+    RequestTarnAdsFull::_mClosedAd.add("end", [&] { finished = true; });
+    RequestTarnAdsFull::GetInstance()->ShowInterstitial(1);
+    steps(1);
+    EXPECT_TRUE(finished);
+    ::close(listener);
+}
+
+TEST_F(HouseAds, TheGameFromItsLaunchShowsTheStartInterstitialThenPlaysWithTheBannerBelow) {
+    serve();
+    const std::string base = server->base();
+    writeText(dir.path() / "settings.toml", "score_server = \"" + base + "\"\ncontent_server = \"" +
+                                                base + "\"\nads_config_server = \"" + base +
+                                                "\"\nad_network_server = \"" + base + "\"\n");
+    // The interstitial comes at the 0.5 s tick (downloads take no game time headless); its
+    // close button takes touches 2 s later.
+    writeText(dir.path() / "script.txt", "2.6 click AdCloseButton\n3.5 click TimeAttackButton\n" +
+                                             swipeScript(5.0) + swipeScript(6.0));
+    const GameRun run = runGame(
+        dir.path(), {"--headless", "--until", "40", "--data-dir", (dir.path() / "data").string(),
+                     "--settings", (dir.path() / "settings.toml").string(), "--input",
+                     (dir.path() / "script.txt").string(), "--pref", "time=30"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> ads;
+    double shownAt = -1, closedAt = -1, bannerAt = -1;
+    for (const auto& e : run.events("ad")) {
+        ads.push_back(std::string(e["network"]) + " " + std::string(e["format"]) + " " +
+                      std::string(e["what"]));
+        const double t = e["t"];
+        if (e["format"] == "interstitial" && e["what"] == "shown" && shownAt < 0) shownAt = t;
+        if (e["format"] == "interstitial" && e["what"] == "closed") closedAt = t;
+        if (e["format"] == "banner" && e["what"] == "shown") bannerAt = t;
+    }
+    EXPECT_NEAR(shownAt, 0.5, 1e-6) << run.traceText;
+    EXPECT_NEAR(closedAt, 2.62, 1e-6) << "the tap's finger lifts one frame after 2.6 s";
+    std::vector<std::string> scenes;
+    for (const auto& e : run.events("scene")) scenes.push_back(e["name"]);
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Splash", "MainMenu", "MainGame"}));
+    EXPECT_NEAR(run.events("scene").at(1)["t"].get<double>(), 2.64, 1e-6)
+        << "the ad-finished event one frame after the close loads the menu, before the splash's 3 "
+           "s";
+    EXPECT_NEAR(bannerAt, run.events("scene").at(2)["t"].get<double>(), 1e-6)
+        << "the game opens with the banner";
+    bool over = false;
+    for (const auto& t : run.events("text")) over |= t["text"] == "Time Over";
+    EXPECT_TRUE(over);
+    EXPECT_EQ(run.trace.back()["_TotalScore"], 20) << "two swipes, two baskets";
+    bool notified = !run.events("notification").empty();
+    EXPECT_TRUE(notified);
+}
+
+}  // namespace

@@ -17,6 +17,13 @@ struct GameRun {
     std::vector<nlohmann::json> trace;
     std::string traceText;
 
+    // The trace's last event (the end-of-run state), or null when the run traced nothing, so
+    // that a test of a run that failed reports its assertions instead of crashing.
+    const nlohmann::json& last() const {
+        static const nlohmann::json kNone;
+        return trace.empty() ? kNone : trace.back();
+    }
+
     // The trace's events of one kind, in order.
     std::vector<nlohmann::json> events(const std::string& kind) const {
         std::vector<nlohmann::json> out;

@@ -70,7 +70,7 @@ TEST(Runner, ScriptDrivesTouchesClicksBackAndQuit) {
     EXPECT_DOUBLE_EQ(scenes[1]["t"].get<double>(), 1.5)
         << "the back key reloads at the end of that frame";
     EXPECT_EQ(eventsOf(run, "quit").size(), 1u);
-    const json& state = run.trace.back();
+    const json& state = run.last();
     EXPECT_EQ(state["event"], "state");
     EXPECT_EQ(state["loads"], 2) << "the kept counter survived the reload";
     EXPECT_EQ(state["touches"], 0) << "the reloaded scene's driver is new";

@@ -30,7 +30,7 @@ struct Game {
         args.insert(args.end(), extra.begin(), extra.end());
         run = runGame(dir.path(), args);
     }
-    const json& state() const { return run.trace.back(); }
+    const json& state() const { return run.last(); }
     std::vector<json> events(const std::string& kind) const { return run.events(kind); }
     std::vector<std::string> texts() const {
         std::vector<std::string> out;

@@ -27,7 +27,7 @@ struct Launch {
                                    (dir.path() / "script.txt").string(), "--settings",
                                    (dir.path() / "settings.toml").string()});
     }
-    const json& state() const { return run.trace.back(); }
+    const json& state() const { return run.last(); }
     std::vector<json> events(const std::string& kind) const { return run.events(kind); }
     std::vector<std::string> scenes() const {
         std::vector<std::string> out;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -63,12 +64,24 @@ std::string hostText(const std::string& listen) {
 }
 }  // namespace
 
+// A data folder of the server: the installed one beside the program
+// (../share/hoops-server/NAME), else the build's.
+std::string dataFolder(const char* built, const char* name) {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto installed = self.parent_path().parent_path() / "share" / "hoops-server" / name;
+        if (std::filesystem::is_directory(installed, ec)) return installed.string();
+    }
+    return built;
+}
+
 int main(int argc, char** argv) {
     CLI::App app{"hoops-server: score boards, flags, promotion and ad configuration over HTTP"};
     std::string listen = "127.0.0.1:8080";
     std::string database = defaultDatabase();
-    std::string content = HOOPS_SERVER_CONTENT_DIR;
-    std::string flagsFolder = HOOPS_SERVER_FLAGS_DIR;
+    std::string content = dataFolder(HOOPS_SERVER_CONTENT_DIR, "content");
+    std::string flagsFolder = dataFolder(HOOPS_SERVER_FLAGS_DIR, "flags");
     std::string publicBase;
     HttpSettings settings;
     settings.threads = std::max(2u, std::thread::hardware_concurrency());

@@ -50,6 +50,28 @@ if [ -e "$build/server" ]; then
     fail "the server's sample content is not installed"
 fi
 
+if [ -e "$build/server" ]; then
+  # The installed server, run by hand: it finds its flags and content beside its program.
+  "$prefix/bin/hoops-server" --listen 127.0.0.1:0 --db "sqlite:$prefix/scores.sqlite" \
+    >"$prefix/server.out" 2>&1 &
+  server=$!
+  address=""
+  for _ in $(seq 100); do
+    address=$(sed -n 's|^hoops-server: listening on \(http://[^ ]*\).*|\1|p' "$prefix/server.out")
+    [ -n "$address" ] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  promo=quillpond_app_content_v4/promotion/appsdialog/LargeAdsPromo/getPromoDetails.xml
+  answer=$(curl -fsS --max-time 5 "$address/$promo" 2>&1 || true)
+  flag=$(curl -fsS --max-time 5 -o /dev/null -w '%{content_type}' "$address/CountryFlag/Flag/France.png" 2>&1 || true)
+  kill "$server" 2>/dev/null || true
+  wait "$server" 2>/dev/null || true
+  [ -n "$address" ] || fail "the installed server did not start: $(cat "$prefix/server.out")"
+  grep -q "<" <<<"$answer" || fail "the installed server's content: $answer"
+  [ "$flag" = "image/png" ] || fail "the installed server's flag of France: $flag"
+fi
+
 [ "$("$prefix/bin/hoops" --version)" = "hoops $version" ] || fail "--version prints $("$prefix/bin/hoops" --version)"
 
 # The installed game, headless, through the menu into a game: no resource may be missing.

@@ -1,7 +1,7 @@
 # The renderer's figures (start-up, memory, frame cost) beside their bare figures;
 # render_bench.sh runs it under a virtual display.
 add_executable(hoops_render_bench render_bench.cpp)
-target_link_libraries(hoops_render_bench PRIVATE hoops_game SDL2::SDL2 PkgConfig::EPOXY)
+target_link_libraries(hoops_render_bench PRIVATE hoops_game hoops_dev_scenes SDL2::SDL2 PkgConfig::EPOXY)
 # The bare start the game's start is measured against: SDL and libepoxy alone.
 add_executable(hoops_bare_gl bare_gl.cpp)
 target_link_libraries(hoops_bare_gl PRIVATE SDL2::SDL2 PkgConfig::EPOXY)

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "dev/DevScenes.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
@@ -324,6 +325,7 @@ int main(int argc, char** argv) {
     scenes::GameServices services(engine, false);
     stages.mark("physics, audio and UI");
     scenes::registerScenes(engine);
+    dev::registerDevScenes(engine);
 
     int images = 0, sounds = 0;
     if (allAssets) {

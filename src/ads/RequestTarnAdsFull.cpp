@@ -47,7 +47,7 @@ void RequestTarnAdsFull::beginRunIfNew() {
 RequestTarnAdsFull* RequestTarnAdsFull::GetInstance() {
     eng::Engine* e = eng::Engine::tryInstance();
     if (!e) return nullptr;
-    eng::GameObject* object = e->find("TarnAdsHandler");
+    eng::GameObject* object = e->find(HANDLER_OBJECT);
     return object ? object->getComponentInChildren<RequestTarnAdsFull>() : nullptr;
 }
 
@@ -309,7 +309,7 @@ bool RequestTarnAdsFull::IsBannerVisible() {
 }
 
 eng::GameObject& makeTarnAdsHandler(eng::Engine& engine) {
-    eng::GameObject& object = engine.createObject("TarnAdsHandler");
+    eng::GameObject& object = engine.createObject(RequestTarnAdsFull::HANDLER_OBJECT);
     object.addComponent<RequestTarnAdsFull>();
     return object;
 }

@@ -65,6 +65,8 @@ class RequestTarnAdsFull : public eng::Component {
     static constexpr double ICON_FRAME_SECONDS = 0.2;
     static constexpr int ICON_FRAMES = 11;
 
+    // The kept object that carries it, as built and as found.
+    static constexpr const char* HANDLER_OBJECT = "TarnAdsHandler";
     // The component on "TarnAdsHandler" or one of its children; null when there is none.
     static RequestTarnAdsFull* GetInstance();
 

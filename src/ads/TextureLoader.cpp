@@ -120,8 +120,8 @@ void TextureLoader::reloadTexture() {
 }
 
 eng::GameObject& makeTextureLoaderHandler(eng::Engine& engine) {
-    eng::GameObject& object = engine.createObject("TextureLoaderHandler");
-    object.setTag("textureloadertag");
+    eng::GameObject& object = engine.createObject(TextureLoader::HANDLER_OBJECT);
+    object.setTag(TextureLoader::HANDLER_TAG);
     object.addComponent<TextureLoader>();
     return object;
 }

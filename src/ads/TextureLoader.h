@@ -28,6 +28,10 @@ class TextureLoader : public eng::Component {
   public:
     using TextureLoaded = eng::Sink<eng::TexturePtr>;
 
+    // The kept object that carries it, as built and as found.
+    static constexpr const char* HANDLER_OBJECT = "TextureLoaderHandler";
+    static constexpr const char* HANDLER_TAG = "textureloadertag";
+
     // The app opened when no picture is shown.
     static inline const std::string FALLBACK_APP_ID = "com.hollowmere.lullabell";
     // The folder of the promotion list and pictures on the content server.

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/Options.h"
+#include "dev/DevScenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/Log.h"
@@ -127,6 +128,7 @@ int run(const app::LaunchOptions& o) {
     }
     TarnUrl::configure(engine.settings());
     scenes::registerScenes(engine);
+    dev::registerDevScenes(engine);
     scenes::GameServices services(engine, o.headless);
 
     std::string first = o.startScene.empty() ? scenes::kLaunchScene : o.startScene;

@@ -5,13 +5,14 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "gameplay/GameModel.h"
 
 namespace {
 
 eng::GameObject* mainCamera() {
-    return eng::Engine::instance().findWithTag("MainCamera");
+    return eng::Engine::instance().findWithTag(eng::kMainCameraTag);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "gameplay/CourtMovers.h"
 
 #include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
 #include "gameplay/GameModel.h"
 
 namespace {
@@ -58,7 +59,7 @@ int stepCycle(eng::Transform& t, const glm::vec3& centre, float hd, float vd, fl
 }
 
 eng::GameObject* mainCamera() {
-    return eng::Engine::instance().findWithTag("MainCamera");
+    return eng::Engine::instance().findWithTag(eng::kMainCameraTag);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "gameplay/PlayingGame.h"
 
-#include "ads/TextureLoader.h"
+#include "engine/core/Find.h"
 #include "engine/gui/Gui.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "gameplay/CameraControllers.h"
 #include "gameplay/GameModel.h"
@@ -21,8 +22,8 @@ eng::TexturePtr texture(const std::string& path) {
 }
 
 void playOneShot(int clip) {
-    if (eng::GameObject* player = engine().find("OneShotPlayer"))
-        if (auto* p = player->getComponentInChildren<OneShotAudioPlayer>()) p->PlayOneShot(clip);
+    if (auto* player = eng::findNamed<OneShotAudioPlayer>(ONE_SHOT_PLAYER))
+        player->PlayOneShot(clip);
 }
 
 float w(const eng::TexturePtr& t) {
@@ -50,7 +51,7 @@ bool PlayingGame::pauseDialogShowing() const {
 }
 
 bool PlayingGame::gameOverDialogShowing() {
-    return engine().find("GameOverDialog") != nullptr;
+    return engine().find(GAME_OVER_DIALOG) != nullptr;
 }
 
 void PlayingGame::awake() {
@@ -92,15 +93,14 @@ void PlayingGame::awake() {
     const float gh = h(_TextureGoal) * _ScreenHeight / 800.0f;
     _RectGoal = {(static_cast<float>(_ScreenWidth) - gw) / 2, -gh, gw, gh};
 
-    if (eng::GameObject* cam = engine().findWithTag("MainCamera"))
-        _CameraController = cam->getComponentInChildren<GameCameraController>();
+    _CameraController = eng::findTagged<GameCameraController>(eng::kMainCameraTag);
     isShowingPopup = true;
-    if (!mGamePausedDialog) mGamePausedDialog = engine().find("GamePausedDialog");
+    if (!mGamePausedDialog) mGamePausedDialog = eng::findNamed(PAUSE_DIALOG);
     if (mGamePausedDialog) mGamePausedDialog->setActive(false);
     if (mHelp) {
         mHelp->setActive(false);
     } else {
-        mHelp = engine().find("HelpCanvas");
+        mHelp = eng::findNamed(HELP_CANVAS);
     }
 }
 
@@ -137,17 +137,8 @@ void PlayingGame::fixedUpdate() {
                 e.loadScene("MainMenu");
                 return;
             }
-            if (mGamePausedDialog) {
-                mGamePausedDialog->setActive(true);
-                // The house promotion's picture, when it has one, in the dialog's image.
-                eng::GameObject* loader = e.find("TextureLoaderHandler");
-                auto* promo = loader ? loader->getComponent<TextureLoader>() : nullptr;
-                if (eng::TexturePtr picture =
-                        promo ? promo->GetTarnAdvertisemetTexture() : nullptr) {
-                    if (eng::GameObject* ad = e.find("advertisementResume"))
-                        if (auto* image = ad->getComponent<eng::Image>()) image->setSprite(picture);
-                }
-            }
+            // The dialog puts the house promotion's picture up as it opens.
+            if (mGamePausedDialog) mGamePausedDialog->setActive(true);
         }
         _ButtonCamera->HandleInput();
         _ButtonNearFarCamera->HandleInput();

@@ -38,6 +38,11 @@ class PlayingGame : public eng::Component {
     bool _isDown = false;
     bool _popupDirection = false;
 
+    // The objects of the game scene it finds.
+    static constexpr const char* PAUSE_DIALOG = "GamePausedDialog";
+    static constexpr const char* HELP_CANVAS = "HelpCanvas";
+    static constexpr const char* GAME_OVER_DIALOG = "GameOverDialog";
+
     static inline eng::Ref<eng::GameObject> mGamePausedDialog;
     static inline eng::Ref<eng::GameObject> mHelp;
     static inline bool isShowingPopup = false;

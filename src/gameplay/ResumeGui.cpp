@@ -2,6 +2,7 @@
 
 #include "ads/TextureLoader.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Find.h"
 #include "gameplay/BallMovement.h"
 #include "gameplay/CameraControllers.h"
 #include "gameplay/GameModel.h"
@@ -13,8 +14,7 @@ void ResumeGui::awake() {
 }
 
 TextureLoader* ResumeGui::promotion() {
-    eng::GameObject* handler = eng::Engine::instance().find("TextureLoaderHandler");
-    return handler ? handler->getComponent<TextureLoader>() : nullptr;
+    return eng::findNamed<TextureLoader>(TextureLoader::HANDLER_OBJECT);
 }
 
 void ResumeGui::closeAndPlay() {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Find.h"
 #include "engine/physics/AngularBody2D.h"
 #include "engine/render/MeshRenderer.h"
 #include "gameplay/GameModel.h"
@@ -16,8 +17,7 @@ bool contains(const std::string& name, const char* part) {
 }
 
 OneShotAudioPlayer* oneShotInScene() {
-    eng::GameObject* player = eng::Engine::instance().find("OneShotPlayer");
-    return player ? player->getComponentInChildren<OneShotAudioPlayer>() : nullptr;
+    return eng::findNamed<OneShotAudioPlayer>(ONE_SHOT_PLAYER);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ target_sources(hoops_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CourtMovers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GuiWidgets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Look.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayingGame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResumeGui.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Triggers.cpp

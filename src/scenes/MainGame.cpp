@@ -34,6 +34,7 @@
 #include "scenes/Scenes.h"
 #include "screens/AudioPlayers.h"
 #include "screens/GameMessageHandler.h"
+#include "screens/PauseDialog.h"
 
 namespace scenes {
 
@@ -260,7 +261,7 @@ eng::Template ballTemplate() {
 
 GameObject& makeArenaCamera(Engine& e, const glm::vec3& eulerAngles) {
     GameObject& cam = e.createObject("Main Camera");
-    cam.setTag("MainCamera");
+    cam.setTag(eng::kMainCameraTag);
     cam.transform().setPosition({0, 0, 0});
     cam.transform().setEulerAngles(eulerAngles);
     auto& camera = cam.addComponent<eng::Camera>();
@@ -294,11 +295,12 @@ void buildMainGame(Engine& e) {
     makeMessageBanner<GameMessageHandler>(e, "GameMessage", 20, 60);
     makeMessageBanner<GameMessageHandler1>(e, "GameMessage1", 21, 220);
 
-    GameObject& help = ui::makeCanvas(e, "HelpCanvas", 5);
+    GameObject& help = ui::makeCanvas(e, PlayingGame::HELP_CANVAS, 5);
     GameObject& card = ui::makePanel(e, help, "HelpCard", {ui::kBottom, {0, 150}, {300, 230}},
                                      Color{0.05f, 0.1f, 0.25f, 0.55f});
     ui::makeImage(e, card, "SwipeHint", {ui::kTop, {0, -80}, {96, 120}}, texture(e, "hud/swipe"));
-    ui::makeText(e, card, "HelpText", {ui::kBottom, {0, 35}, {280, 60}}, "Swipe up to shoot!",
+    ui::makeText(e, card, "HelpText", {ui::kBottom, {0, 35}, {280, 60}},
+                 eng::TextKey{"help_text", "Swipe up to shoot!"},
                  {.fontSize = 26,
                   .align = eng::TextAlign::MiddleCenter,
                   .wrap = true,

@@ -6,11 +6,7 @@
 
 namespace scenes {
 
-void buildShowcase(eng::Engine& engine);  // the drawing layer's look, in Showcase.cpp
-
 void registerScenes(eng::Engine& engine) {
-    engine.registerScene("TestScene", buildTestScene);
-    engine.registerScene("Showcase", buildShowcase);
     engine.registerScene("MainGame", buildMainGame);
     engine.registerScene("Splash", buildLaunch);
     registerMainMenu(engine);

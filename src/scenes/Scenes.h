@@ -15,10 +15,6 @@ inline constexpr const char* kLaunchScene = "Splash";
 
 void registerScenes(eng::Engine& engine);
 
-// A small scene that exercises the engine on its own: touches, a tap target, a routine,
-// preferences, a kept object and a reload on the back key. Tests and the runner's demo use it.
-void buildTestScene(eng::Engine& engine);
-
 // "Splash": the launch scene, which makes the objects kept for the whole run.
 void buildLaunch(eng::Engine& engine);
 // "MainMenu" with its selection panel, and what the end-of-run record says of it.
@@ -34,7 +30,5 @@ void buildCourt(eng::Engine& engine);
 // The main camera of the arena at the world origin, tagged "MainCamera", with its sky; the
 // caller adds the controller that moves it.
 eng::GameObject& makeArenaCamera(eng::Engine& engine, const glm::vec3& eulerAngles);
-// The game's pause dialog "GamePausedDialog", hidden by the game controller when it starts.
-void buildPauseDialog(eng::Engine& engine);
 
 }  // namespace scenes

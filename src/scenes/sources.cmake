@@ -2,9 +2,6 @@ target_sources(hoops_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Launch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainGame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainMenuScene.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PauseDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Runtime.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Scenes.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Showcase.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TestScene.cpp
 )

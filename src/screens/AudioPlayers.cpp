@@ -91,23 +91,23 @@ void AudioPlayer::StopSound() {
 }
 
 void makeAudioPlayers(eng::Engine& engine) {
-    if (!engine.find("AudioBgMusic")) {
-        eng::GameObject& o = engine.createObject("AudioBgMusic");
+    if (!engine.find(AUDIO_BG_MUSIC)) {
+        eng::GameObject& o = engine.createObject(AUDIO_BG_MUSIC);
         o.addComponent<eng::AudioSource>().setVolume(0.6f);
         auto& h = o.addComponent<BackgroundMusicHandler>();
         for (const char* track : {"music/track1", "music/track2", "music/track3"})
             h._AudioClips.push_back(eng::audio::loadStream(track));
     }
-    if (!engine.find("OneShotPlayer")) {
-        eng::GameObject& o = engine.createObject("OneShotPlayer");
+    if (!engine.find(ONE_SHOT_PLAYER)) {
+        eng::GameObject& o = engine.createObject(ONE_SHOT_PLAYER);
         o.addComponent<eng::AudioSource>();
         auto& p = o.addComponent<OneShotAudioPlayer>();
         for (const char* clip : {"sound/basket", "sound/newbest", "sound/floor", "sound/gameover"})
             p._AudioClips.push_back(eng::audio::load(clip));
     }
-    if (!engine.findWithTag("AudioPlayer")) {
+    if (!engine.findWithTag(AUDIO_PLAYER_TAG)) {
         eng::GameObject& o = engine.createObject("AudioPlayer");
-        o.setTag("AudioPlayer");
+        o.setTag(AUDIO_PLAYER_TAG);
         o.addComponent<eng::AudioSource>();
         auto& p = o.addComponent<AudioPlayer>();
         p._SoundBg.push_back(eng::audio::load("sound/click"));

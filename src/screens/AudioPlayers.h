@@ -18,6 +18,11 @@ class Engine;
 class GameObject;
 }  // namespace eng
 
+// The kept objects of the players, as built and as found.
+inline constexpr const char* AUDIO_BG_MUSIC = "AudioBgMusic";
+inline constexpr const char* ONE_SHOT_PLAYER = "OneShotPlayer";
+inline constexpr const char* AUDIO_PLAYER_TAG = "AudioPlayer";
+
 using AudioClipList = std::vector<std::shared_ptr<const eng::AudioClip>>;
 
 class BackgroundMusicHandler : public eng::Component {

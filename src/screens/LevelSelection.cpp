@@ -1,17 +1,27 @@
 #include "screens/LevelSelection.h"
 
 #include <exception>
+
+#include <fmt/format.h>
 #include <memory>
 #include <string>
 
 #include "android/AlertHandlerPlugin.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Find.h"
 #include "engine/core/Log.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "gameplay/GameModel.h"
+#include "gameplay/Look.h"
 #include "screens/AudioPlayers.h"
+#include "screens/BallDialog.h"
 #include "screens/GameStart.h"
+#include "screens/MusicDialog.h"
 #include "screens/SplashScene.h"
+#include "screens/TimeDialog.h"
 
 namespace {
 
@@ -29,11 +39,10 @@ void LevelSelection::awake() {
     eng::Engine& e = engine();
     _ScreenWidth = e.screenWidth();
     _ScreenHeight = e.screenHeight();
-    mBallCanvas = e.find("Ball_SelectionDlg");
+    mBallCanvas = eng::findNamed(BALL_DIALOG);
     setShown(mBallCanvas, false);
     for (const auto& ball : _Ball) setShown(ball, false);
-    if (eng::GameObject* player = e.findWithTag("AudioPlayer"))
-        _AudioPlayer = player->getComponent<AudioPlayer>();
+    _AudioPlayer = eng::findTagged<AudioPlayer>(AUDIO_PLAYER_TAG);
     setShown(_ObjectTextureBg, false);
     // Until a colour has been chosen once, the ball keeps the colour it has.
     if (e.prefs().hasKey("ball")) GameModel::_BallSelected = e.prefs().getInt("ball", 1);
@@ -109,9 +118,8 @@ void LevelSelection::ButtonSelectClicked(int id) {
             const int track = id - BUTTON_ID_MUSIC_1;
             engine().prefs().setInt("MusicIndex", track);
             markTrack(track);
-            if (eng::GameObject* music = engine().find("AudioBgMusic"))
-                if (auto* handler = music->getComponent<BackgroundMusicHandler>())
-                    handler->PlayBackgroundMusicForcefully(track, true);
+            if (auto* music = eng::findNamed<BackgroundMusicHandler>(AUDIO_BG_MUSIC))
+                music->PlayBackgroundMusicForcefully(track, true);
             break;
         }
         case BUTTON_ID_SOUND_SAVE:
@@ -126,4 +134,90 @@ void LevelSelection::ButtonSelectClicked(int id) {
         default:
             break;
     }
+}
+
+namespace {
+
+// Keeps a caption saying the stored game time.
+class TimeCaption : public eng::Component {
+  public:
+    eng::Text* caption = nullptr;
+    void update() override {
+        const int seconds = eng::Engine::instance().prefs().getInt("time", 60);
+        const std::string text = fmt::format("{} s", seconds);
+        if (caption && caption->text() != text) caption->setText(text);
+    }
+};
+
+// One of the panel's three mode buttons: the mode's name and what it asks of the player.
+void modeButton(eng::Engine& e, eng::GameObject& card, const std::string& name, float y,
+                const eng::TextKey& title, const eng::TextKey& hint, const eng::TexturePtr& face,
+                const eng::TexturePtr& pressed, LevelSelection& panel, int mode) {
+    namespace ui = eng::ui;
+    eng::Button& b = look::button(e, card, name, {ui::kTop, {0, y}, {372, 72}}, face, pressed,
+                                  panel, &LevelSelection::ButtonSelectClicked, mode);
+    ui::makeText(e, b.gameObject(), "Title", {ui::kCenter, {0, 10}, {340, 34}}, title,
+                 look::style(29, look::WHITE));
+    ui::makeText(e, b.gameObject(), "Hint", {ui::kCenter, {0, -17}, {340, 22}}, hint,
+                 look::style(16, {1, 0.96f, 0.88f, 1}, false));
+}
+
+// One of the small buttons under the modes: an icon or a value over a word.
+eng::Button& optionButton(eng::Engine& e, eng::GameObject& card, const std::string& name, float x,
+                          const eng::TextKey& word, const look::Sprites& sprites,
+                          LevelSelection& panel, int id) {
+    namespace ui = eng::ui;
+    eng::Button& b =
+        look::button(e, card, name, {ui::kBottom, {x, 60}, {118, 80}}, sprites.blue,
+                     sprites.bluePressed, panel, &LevelSelection::ButtonSelectClicked, id);
+    ui::makeText(e, b.gameObject(), "Word", {ui::kBottom, {0, 20}, {110, 24}}, word,
+                 look::style(17, look::WHITE));
+    return b;
+}
+
+}  // namespace
+
+LevelSelection& buildSelectionPanel(eng::Engine& e, const look::Sprites& sprites) {
+    namespace ui = eng::ui;
+    using eng::TextKey;
+    eng::GameObject& modes = ui::makeCanvas(e, LevelSelection::PANEL, 10);
+    auto& panel = modes.addComponent<LevelSelection>();
+
+    eng::GameObject& frame = look::makeReferenceFrame(e, modes, "ModesFrame", false);
+    ui::makeImage(e, frame, "MenuLogo", {ui::kTop, {0, -82}, {288, 144}},
+                  look::texture(e, "ui/logo"));
+    eng::GameObject& card =
+        ui::makePanel(e, frame, "ModesCard", {ui::kBottom, {0, 212}, {440, 400}});
+    ui::makeImage(e, card, "ModesBackground", ui::fill(), sprites.panel);
+    ui::makeText(e, card, "ModesTitle", {ui::kTop, {0, -38}, {380, 36}},
+                 TextKey{"choose_mode", "CHOOSE A MODE"}, look::style(24, look::INK));
+    modeButton(e, card, "ClassicButton", -94, {"mode_classic", "CLASSIC"},
+               {"mode_classic_hint", "Four misses and you are out"}, sprites.orange,
+               sprites.orangePressed, panel, LevelSelection::BUTTON_ID_CLASSIC);
+    modeButton(e, card, "TimeAttackButton", -172, {"mode_time_attack", "TIME ATTACK"},
+               {"mode_time_attack_hint", "Score all you can in time"}, sprites.blue,
+               sprites.bluePressed, panel, LevelSelection::BUTTON_ID_TIMEATTACK);
+    modeButton(e, card, "GoalAttackButton", -250, {"mode_goal_attack", "GOAL ATTACK"},
+               {"mode_goal_attack_hint", "Hit the target, beat the clock"}, sprites.blue,
+               sprites.bluePressed, panel, LevelSelection::BUTTON_ID_GOALATTACK);
+
+    eng::Button& time = optionButton(e, card, "TimeButton", -128, {"option_time", "TIME"}, sprites,
+                                     panel, LevelSelection::BUTTON_ID_TIME_SELECT);
+    auto& caption = time.gameObject().addComponent<TimeCaption>();
+    caption.caption =
+        &ui::makeText(e, time.gameObject(), "Seconds", {ui::kTop, {0, -26}, {110, 34}}, "60 s",
+                      look::style(26, look::WHITE));
+    eng::Button& music = optionButton(e, card, "MusicButton", 0, {"option_music", "MUSIC"}, sprites,
+                                      panel, LevelSelection::BUTTON_ID_MUSIC_BUTTON);
+    ui::makeImage(e, music.gameObject(), "MusicIcon", {ui::kTop, {0, -28}, {44, 44}},
+                  look::texture(e, "Level/musicp"));
+    eng::Button& ballButton = optionButton(e, card, "BallButton", 128, {"option_ball", "BALL"},
+                                           sprites, panel, LevelSelection::BUTTON_BALL_SELECT);
+    ui::makeImage(e, ballButton.gameObject(), "BallIcon", {ui::kTop, {0, -28}, {42, 42}},
+                  look::texture(e, "GameImge/ball1"));
+
+    buildTimeDialog(e, modes, sprites, panel);
+    buildMusicDialog(e, modes, sprites, panel, look::texture(e, "Level/music"));
+    buildBallDialog(e, modes, sprites, panel);
+    return panel;
 }

@@ -8,6 +8,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
+namespace eng {
+class Engine;
+}
+namespace look {
+struct Sprites;
+}
 class AudioPlayer;
 
 class LevelSelection : public eng::Component {
@@ -25,6 +31,12 @@ class LevelSelection : public eng::Component {
     static constexpr int BUTTON_ID_SOUND_SAVE = 10;
     static constexpr int BUTTON_BALL_SELECT = 11;
     static constexpr int BUTTON_BALL_DLG_EXIT = 12;
+
+    // The panel and its dialogs, as built and as found.
+    static constexpr const char* PANEL = "ModesSelection";
+    static constexpr const char* TIME_DIALOG = "TimeSelection";
+    static constexpr const char* MUSIC_DIALOG = "SoundSelectionPopup";
+    static constexpr const char* BALL_DIALOG = "Ball_SelectionDlg";
 
     int _ScreenWidth = 0;
     int _ScreenHeight = 0;
@@ -54,3 +66,9 @@ class LevelSelection : public eng::Component {
     // The icons of the three track buttons, `chosen` (0 to 2) marked.
     static void markTrack(int chosen);
 };
+
+// The panel "ModesSelection" on a canvas of its own: the logo, the three mode buttons
+// ("ClassicButton", "TimeAttackButton", "GoalAttackButton") and the time, music and ball
+// buttons ("TimeButton", "MusicButton", "BallButton") that open its dialogs, which it holds
+// too. Answers the panel's component; the caller gives it the court and the preview ball.
+LevelSelection& buildSelectionPanel(eng::Engine& engine, const look::Sprites& sprites);

@@ -34,5 +34,10 @@ class SplashScene : public eng::Component {
     static constexpr double kSplashSeconds = 3.0;
 };
 
+// The splash canvas "SplashCanvas": the backdrop, the title that drops in, the tagline and
+// the loading bar that fills over the time the splash stays, and the icon "loadingImage" that
+// turns while the launch waits for the start-of-app ad.
+void buildSplashScreen(eng::Engine& engine);
+
 inline const eng::LaunchValues kSplashSceneLaunchValues{"SplashScene",
                                                         &SplashScene::resetToLaunchValues};

@@ -133,7 +133,8 @@ TEST_F(GameFixture, PendulumSwingsBackAndForthWithinItsRange) {
 
 TEST_F(InGame, PauseShowsThePromotionPictureWhenThereIsOne) {
     start(GameModel::Classic);
-    eng::GameObject& handler = engine->createObject("TextureLoaderHandler");
+    eng::GameObject& handler = engine->createObject(TextureLoader::HANDLER_OBJECT);
+    handler.setTag(TextureLoader::HANDLER_TAG);  // the dialog finds the promotion by its tag
     auto& promo = handler.addComponent<TextureLoader>();
     eng::Image* image = nullptr;  // in the hidden dialog, which find does not see
     for (const auto& o : engine->objects())

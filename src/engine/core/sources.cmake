@@ -1,6 +1,7 @@
 target_sources(hoops_engine PRIVATE
   core/Component.cpp
   core/Engine.cpp
+  core/Find.cpp
   core/GameObject.cpp
   core/Handle.cpp
   core/HeadlessRunner.cpp

@@ -12,6 +12,9 @@
 
 namespace eng {
 
+// The tag of the camera the scene is drawn through.
+inline constexpr const char* kMainCameraTag = "MainCamera";
+
 class Camera : public Component {
   public:
     float fieldOfView = 60.0f;  // vertical, degrees

@@ -182,7 +182,7 @@ Camera* Renderer::mainCamera() const {
         if (!o->activeInHierarchy() || o->destroyPending()) continue;
         auto* c = o->getComponent<Camera>();
         if (!c || !c->isActiveAndEnabled()) continue;
-        if (o->tag() == "MainCamera") return c;
+        if (o->tag() == kMainCameraTag) return c;
         if (!any) any = c;
     }
     return any;

@@ -8,6 +8,20 @@
 namespace eng {
 
 void Text::setText(std::string text) {
+    key_ = {};
+    show(std::move(text));
+}
+
+void Text::setText(const TextKey& text) {
+    key_ = text;
+    show(translate(key_));
+}
+
+void Text::retranslate() {
+    if (!key_.key.empty()) show(translate(key_));
+}
+
+void Text::show(std::string text) {
     if (text == text_) return;
     text_ = std::move(text);
     // A scene's first labels are its layout, not a change a player sees happen.

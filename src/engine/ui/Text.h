@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Translations.h"
 
 namespace eng {
 
@@ -18,6 +19,12 @@ class Text : public Graphic {
     // Writes a "text" trace event {"object", "text"} when the text changes (not while a scene
     // or template is being built).
     void setText(std::string text);
+    // Shows the translation of the key (its fallback without one) and keeps the key, so a
+    // change of language can set the text again. A plain setText() drops the key.
+    void setText(const TextKey& text);
+    const std::string& key() const { return key_.key; }
+    // Sets a keyed text to the current translation of its key; a text without a key stays.
+    void retranslate();
 
     int fontSize() const { return fontSize_; }
     void setFontSize(int size) { fontSize_ = size; }
@@ -35,7 +42,10 @@ class Text : public Graphic {
     void draw(Painter2D& painter, const Rect& pixels, float alpha, float textScale) const override;
 
   private:
+    void show(std::string text);
+
     std::string text_;
+    TextKey key_;
     int fontSize_ = 16;
     TextAlign align_ = TextAlign::UpperLeft;
     bool wrap_ = false;

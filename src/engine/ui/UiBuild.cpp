@@ -48,6 +48,14 @@ Text& makeText(Engine& engine, GameObject& parent, std::string name, const Layou
     return t;
 }
 
+Text& makeText(Engine& engine, GameObject& parent, std::string name, const Layout& layout,
+               const TextKey& text, const TextStyle& style) {
+    auto& t = makePanel(engine, parent, std::move(name), layout).addComponent<Text>();
+    t.setStyle(style);
+    t.setText(text);
+    return t;
+}
+
 Button& makeButton(Engine& engine, GameObject& parent, std::string name, const Layout& layout,
                    TexturePtr sprite, std::string label, TextStyle labelStyle) {
     Image& image = makeImage(engine, parent, std::move(name), layout, std::move(sprite));
@@ -57,6 +65,14 @@ Button& makeButton(Engine& engine, GameObject& parent, std::string name, const L
         labelStyle.align = TextAlign::MiddleCenter;
         makeText(engine, o, "Text", fill(), std::move(label), labelStyle);
     }
+    return button;
+}
+
+Button& makeButton(Engine& engine, GameObject& parent, std::string name, const Layout& layout,
+                   TexturePtr sprite, const TextKey& label, TextStyle labelStyle) {
+    Button& button = makeButton(engine, parent, std::move(name), layout, std::move(sprite));
+    labelStyle.align = TextAlign::MiddleCenter;
+    makeText(engine, button.gameObject(), "Text", fill(), label, labelStyle);
     return button;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Painter2D.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Translations.h"
 
 namespace eng {
 
@@ -66,10 +67,15 @@ Image& makeImage(Engine& engine, GameObject& parent, std::string name, const Lay
                  TexturePtr sprite, Color tint = {});
 Text& makeText(Engine& engine, GameObject& parent, std::string name, const Layout& layout,
                std::string text, const TextStyle& style = {});
+// The same with a keyed text, shown in the current language.
+Text& makeText(Engine& engine, GameObject& parent, std::string name, const Layout& layout,
+               const TextKey& text, const TextStyle& style = {});
 // A button with an image (the sprite, or a plain rectangle without one) and, when `label` is
 // not empty, a child "Text" filling it with the label centred.
 Button& makeButton(Engine& engine, GameObject& parent, std::string name, const Layout& layout,
                    TexturePtr sprite = {}, std::string label = {}, TextStyle labelStyle = {});
+Button& makeButton(Engine& engine, GameObject& parent, std::string name, const Layout& layout,
+                   TexturePtr sprite, const TextKey& label, TextStyle labelStyle = {});
 // A field with a white background, a child "Placeholder" holding a grey text with
 // `placeholder`, and a child "Text" that shows the value.
 InputField& makeInputField(Engine& engine, GameObject& parent, std::string name,

@@ -7,6 +7,7 @@ target_sources(hoops_engine PRIVATE
   ui/RectTransform.cpp
   ui/Selectable.cpp
   ui/Text.cpp
+  ui/Translations.cpp
   ui/UiBuild.cpp
   ui/UiSystem.cpp
   ui/Utf8.cpp

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include "dev/DevScenes.h"
 #include "engine/core/Engine.h"
 #include "engine/gui/Gui.h"
 #include "engine/render/Camera.h"
@@ -19,7 +20,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuild.h"
 
-namespace scenes {
+namespace dev {
 
 namespace {
 
@@ -304,4 +305,4 @@ void buildShowcase(Engine& engine) {
     buildDialog(engine);
 }
 
-}  // namespace scenes
+}  // namespace dev

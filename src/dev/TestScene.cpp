@@ -1,10 +1,10 @@
 #include <optional>
 
+#include "dev/DevScenes.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
-#include "scenes/Scenes.h"
 
-namespace scenes {
+namespace dev {
 
 namespace {
 
@@ -102,4 +102,4 @@ void buildTestScene(Engine& engine) {
     });
 }
 
-}  // namespace scenes
+}  // namespace dev

@@ -1,0 +1,20 @@
+#include "engine/ui/Translations.h"
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Text.h"
+
+namespace eng {
+
+std::string translate(std::string_view key, std::string_view fallback) {
+    const Engine* engine = Engine::tryInstance();
+    const Translations* texts = engine ? engine->service<Translations>() : nullptr;
+    return texts ? texts->get(key, fallback) : std::string(fallback);
+}
+
+void retranslateTexts(Engine& engine) {
+    for (const auto& object : engine.objects())
+        for (const auto& c : object->components())
+            if (auto* text = dynamic_cast<Text*>(c.get())) text->retranslate();
+}
+
+}  // namespace eng

@@ -1,0 +1,72 @@
+#include "gameplay/Look.h"
+
+#include <algorithm>
+
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace look {
+
+namespace {
+
+// Scales a screen-filling element so that one reference unit is as wide as it is high on any
+// screen. Rechecked every frame, since a window can change size.
+class ReferenceAspect : public eng::Component {
+  public:
+    bool cover = false;
+
+    void awake() override { apply(); }
+    void update() override { apply(); }
+
+  private:
+    void apply() {
+        const eng::Engine& e = eng::Engine::instance();
+        const float sx = static_cast<float>(e.screenWidth()) / eng::kReferenceWidth;
+        const float sy = static_cast<float>(e.screenHeight()) / eng::kReferenceHeight;
+        if (sx <= 0 || sy <= 0) return;
+        const float s = cover ? std::max(sx, sy) : std::min(sx, sy);
+        transform().setLocalScale({s / sx, s / sy, 1});
+    }
+};
+
+}  // namespace
+
+eng::TexturePtr texture(eng::Engine& engine, const std::string& path) {
+    auto* textures = engine.service<eng::TextureCache>();
+    return textures ? textures->load(path) : nullptr;
+}
+
+Sprites Sprites::load(eng::Engine& e) {
+    return {texture(e, "ui/button"),        texture(e, "ui/button_pressed"),
+            texture(e, "ui/button_orange"), texture(e, "ui/button_orange_pressed"),
+            texture(e, "ui/panel"),         texture(e, "ui/dim"),
+            texture(e, "ui/close"),         texture(e, "ui/star_on")};
+}
+
+eng::TextStyle style(int size, eng::Color color, bool bold) {
+    return {.fontSize = size, .align = eng::TextAlign::MiddleCenter, .bold = bold, .color = color};
+}
+
+eng::GameObject& makeReferenceFrame(eng::Engine& engine, eng::GameObject& parent, std::string name,
+                                    bool cover) {
+    eng::GameObject& frame = eng::ui::makePanel(engine, parent, std::move(name), eng::ui::fill());
+    frame.addComponent<ReferenceAspect>().cover = cover;
+    return frame;
+}
+
+eng::GameObject& dialog(eng::Engine& e, eng::GameObject& parent, const std::string& name,
+                        glm::vec2 size, const eng::TextKey& title, const Sprites& sprites,
+                        eng::GameObject*& card) {
+    namespace ui = eng::ui;
+    eng::GameObject& d = ui::makePanel(e, parent, name, ui::fill());
+    ui::makeImage(e, d, name + "Dim", ui::fill(), sprites.dim);
+    eng::GameObject& frame = makeReferenceFrame(e, d, name + "Frame", false);
+    card = &ui::makePanel(e, frame, name + "Card", {ui::kCenter, {0, 0}, size});
+    ui::makeImage(e, *card, name + "Background", ui::fill(), sprites.panel);
+    ui::makeText(e, *card, name + "Title", {ui::kTop, {0, -48}, {size.x - 60, 44}}, title,
+                 style(30, INK));
+    return d;
+}
+
+}  // namespace look

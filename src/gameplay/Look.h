@@ -1,0 +1,75 @@
+// The game's shared look: its colours, the sprites of panels and buttons, the frame that keeps
+// the 480 x 800 reference screen's proportions, and the dialog card with its buttons. Every
+// screen and dialog builds from these, in whatever layer it lives, so the look is in one place.
+//
+//     const look::Sprites sprites = look::Sprites::load(e);
+//     eng::GameObject* card = nullptr;
+//     eng::GameObject& d = look::dialog(e, parent, "TimeSelection", {400, 380},
+//                                       {"time_title", "GAME TIME"}, sprites, card);
+//     look::closeButton(e, *card, "TimeCloseButton", sprites, panel,
+//                       &LevelSelection::ButtonSelectClicked, LevelSelection::BUTTON_ID_...);
+#pragma once
+
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Painter2D.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Translations.h"
+#include "engine/ui/UiBuild.h"
+
+namespace look {
+
+// The dark blue of titles and dialog texts, and the white of button labels.
+inline constexpr eng::Color INK{0.106f, 0.165f, 0.29f, 1};
+inline constexpr eng::Color WHITE{1, 1, 1, 1};
+// The orange of the loading bar and the chosen things.
+inline constexpr eng::Color ORANGE{0.94f, 0.47f, 0.125f, 1};
+
+// A texture by resource path, or none when the engine draws nothing (no texture cache).
+eng::TexturePtr texture(eng::Engine& engine, const std::string& path);
+
+// The sprites of panels and buttons.
+struct Sprites {
+    eng::TexturePtr blue, bluePressed, orange, orangePressed, panel, dim, close, star;
+    static Sprites load(eng::Engine& engine);
+};
+
+// A centred text style.
+eng::TextStyle style(int size, eng::Color color, bool bold = true);
+
+// A screen-filling element that keeps the reference screen's proportions: "fit" (cover false)
+// shows the whole 480 x 800 layout, centred; "cover" fills the screen and lets the edges go.
+eng::GameObject& makeReferenceFrame(eng::Engine& engine, eng::GameObject& parent, std::string name,
+                                    bool cover);
+
+// A dialog: a dim layer over everything that keeps taps from what is under it, and a card with
+// a title in the middle. Answers the dialog object; `card` is set to the card.
+eng::GameObject& dialog(eng::Engine& engine, eng::GameObject& parent, const std::string& name,
+                        glm::vec2 size, const eng::TextKey& title, const Sprites& sprites,
+                        eng::GameObject*& card);
+
+// A button whose tap calls `action(argument)` on `target`, with a sprite for its pressed look.
+template <class T>
+eng::Button& button(eng::Engine& engine, eng::GameObject& parent, const std::string& name,
+                    const eng::ui::Layout& at, const eng::TexturePtr& face,
+                    const eng::TexturePtr& pressed, T& target, void (T::*action)(int),
+                    int argument) {
+    eng::Button& b = eng::ui::makeButton(engine, parent, name, at, face);
+    b.setPressedSprite(pressed);
+    b.onClick(&target, action, argument);
+    return b;
+}
+
+// The close cross in the top-right corner of a dialog's card.
+template <class T>
+eng::Button& closeButton(eng::Engine& engine, eng::GameObject& card, const std::string& name,
+                         const Sprites& sprites, T& target, void (T::*action)(int), int argument) {
+    return button(engine, card, name, {eng::ui::kTopRight, {-18, -18}, {56, 56}}, sprites.close,
+                  nullptr, target, action, argument);
+}
+
+}  // namespace look

@@ -1,0 +1,19 @@
+#include "screens/PanelMenu.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Find.h"
+#include "screens/LevelSelection.h"
+#include "screens/SplashScene.h"
+
+void PanelMenu::awake() {
+    SplashScene::mLevelSceneGO = eng::findNamed(LevelSelection::PANEL);
+    SplashScene::ShowLevelScene();
+    SplashScene::mTimeSelectionDlg1 = eng::findNamed(LevelSelection::TIME_DIALOG);
+    SplashScene::mMusicSelectionDlg1 = eng::findNamed(LevelSelection::MUSIC_DIALOG);
+    for (auto* dialog : {&SplashScene::mTimeSelectionDlg1, &SplashScene::mMusicSelectionDlg1})
+        if (*dialog) (*dialog)->setActive(false);
+}
+
+void PanelMenu::update() {
+    if (eng::Engine::instance().input().backPressed()) eng::Engine::instance().quit();
+}

@@ -272,7 +272,7 @@ void buildHoop(Engine& engine) {
 
 void buildShowcase(Engine& engine) {
     GameObject& camera = engine.createObject("Main Camera");
-    camera.setTag("MainCamera");
+    camera.setTag(eng::kMainCameraTag);
     auto& cam = camera.addComponent<eng::Camera>();
     cam.fieldOfView = 52;
     cam.nearClip = 0.1f;

@@ -32,9 +32,7 @@ TEST(Lookup, AMissNamesTheObjectAndTheComponentOnce) {
     auto& marker = engine.createObject("Child", &panel).addComponent<Marker>();
 
     std::string out = logged([] { EXPECT_EQ(eng::findNamed<Other>("LookupPanel"), nullptr); });
-    EXPECT_NE(out.find("object \"LookupPanel\" has no (anonymous namespace)::Other"),
-              std::string::npos)
-        << out;
+    EXPECT_NE(out.find("object \"LookupPanel\" has no Other"), std::string::npos) << out;
     EXPECT_EQ(logged([] { eng::findNamed<Other>("LookupPanel"); }), "") << "logged once";
 
     out = logged([] { EXPECT_EQ(eng::findNamed<Marker>("LookupNobody"), nullptr); });

@@ -35,8 +35,11 @@ void Component::stopAllRoutines() {
 }
 
 std::string_view Component::typeName() const {
+    return eng::typeName(typeid(*this));
+}
+
+std::string_view typeName(const std::type_info& info) {
     static std::map<std::type_index, std::string> names;
-    const std::type_info& info = typeid(*this);
     auto it = names.find(info);
     if (it == names.end()) {
         int status = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string_view>
+#include <typeinfo>
 
 #include "engine/core/Handle.h"
 
@@ -11,6 +12,9 @@ namespace eng {
 class GameObject;
 class Transform;
 class Routine;
+
+// A short type name for messages ("BallMovement", without namespaces).
+std::string_view typeName(const std::type_info& type);
 
 class Component {
   public:

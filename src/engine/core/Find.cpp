@@ -1,21 +1,10 @@
 #include "engine/core/Find.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "engine/core/Log.h"
 
 namespace eng {
-
-std::string typeName(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> readable(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && readable ? std::string(readable.get()) : std::string(type.name());
-}
 
 void detail::reportMiss(std::string_view name, bool byTag, const std::type_info* type) {
     const std::string what =
@@ -24,7 +13,7 @@ void detail::reportMiss(std::string_view name, bool byTag, const std::type_info*
         logOnce("find:" + what, fmt::format("no active {}: its defaults stay", what));
         return;
     }
-    const std::string component = typeName(*type);
+    const std::string component(typeName(*type));
     logOnce("find:" + what + ":" + component,
             fmt::format("the {} has no {}: its defaults stay", what, component));
 }

@@ -19,9 +19,6 @@ namespace detail {
 void reportMiss(std::string_view name, bool byTag, const std::type_info* type);
 }  // namespace detail
 
-// The readable name of a type ("OneShotAudioPlayer", "eng::Image").
-std::string typeName(const std::type_info& type);
-
 // The active object of that name, or null after a log line.
 GameObject* findNamed(std::string_view name);
 // The first active object with that tag, or null after a log line.

@@ -63,16 +63,27 @@ Stats stats(std::vector<double> ms) {
 }
 
 // Times `frames` runs of `frame`, each ended by the swap.
+// Processor time of the whole process (every rasterising thread), in milliseconds.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Times `frames` runs of `frame`, each ended by the swap; `cpuMs` gets the processor time a
+// frame took on average, which other processes on the machine disturb far less than the clock.
 template <class F>
-std::vector<double> timeFrames(eng::Window& window, int frames, F frame) {
+std::vector<double> timeFrames(eng::Window& window, int frames, F frame, double& cpuMs) {
     std::vector<double> ms;
     ms.reserve(static_cast<std::size_t>(frames));
+    const double cpuStart = processCpuMs();
     for (int i = 0; i < frames; ++i) {
         const auto start = Clock::now();
         frame();
         window.swap();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
+    cpuMs = (processCpuMs() - cpuStart) / frames;
     return ms;
 }
 
@@ -286,6 +297,7 @@ int main(int argc, char** argv) {
                     gm - bm);
     }
 
+    eng::returnBigBlocksAtOnce();  // as the game does
     eng::setLogQuiet(true);
     eng::EngineConfig config;
     config.headless = false;
@@ -310,12 +322,16 @@ int main(int argc, char** argv) {
     }
     const glm::ivec2 size = window->drawableSize();
     engine.setScreenSize(size.x, size.y);
-    const std::vector<double> bare = timeFrames(*window, frames, [&] {
-        window->pumpEvents(engine);
-        glViewport(0, 0, size.x, size.y);
-        glClearColor(0.2f, 0.3f, 0.5f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    });
+    double bareCpu = 0, sceneCpu = 0;
+    const std::vector<double> bare = timeFrames(
+        *window, frames,
+        [&] {
+            window->pumpEvents(engine);
+            glViewport(0, 0, size.x, size.y);
+            glClearColor(0.2f, 0.3f, 0.5f, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        },
+        bareCpu);
     stages.mark("window, GL, bare loop");
     const long barePeakKb = maxRssKb();
 
@@ -382,7 +398,7 @@ int main(int argc, char** argv) {
     // Textures uploaded, shaders compiled, the game's first throws.
     for (int i = 0; i < 60; ++i) timedFrame();
     stages.mark(showcase ? "showcase drawn" : "game drawn");
-    const std::vector<double> scene = timeFrames(*window, frames, frame);
+    const std::vector<double> scene = timeFrames(*window, frames, frame, sceneCpu);
 
     const Stats b = stats(bare), s = stats(scene);
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -396,6 +412,8 @@ int main(int argc, char** argv) {
     std::printf("  %s mean %.3f ms, median %.3f ms, p95 %.3f ms: %.2fx the bare loop\n",
                 showcase ? "showcase:       " : "game in play:   ", s.mean, s.median, s.p95,
                 s.median / b.median);
+    std::printf("  processor time a frame (all threads): bare %.3f ms, %s %.3f ms: %.2fx\n",
+                bareCpu, showcase ? "showcase" : "game", sceneCpu, sceneCpu / bareCpu);
     std::printf("  a frame: %d meshes, %d 2D batches\n",
                 graphics.renderer()->meshesDrawnLastFrame(),
                 static_cast<eng::GlPainter2D&>(graphics.painter()).drawCallsLastFrame());
@@ -423,8 +441,33 @@ int main(int argc, char** argv) {
     std::printf("  peak of the whole run:               %6.1f MB (%.1f MB above the bare peak)\n",
                 static_cast<double>(peakKb) / 1024.0,
                 static_cast<double>(peakKb - barePeakKb) / 1024.0);
+    if (fragments) {
+        // One more frame, each draw counted.
+        auto& painter = static_cast<eng::GlPainter2D&>(graphics.painter());
+        graphics.renderer()->setCountFragments(true);
+        painter.setCountFragments(true);
+        frame();
+        window->swap();
+        frame();  // the painter hands over its counts when the next frame begins
+        window->swap();
+        const double screen = static_cast<double>(size.x) * static_cast<double>(size.y);
+        long long total3d = 0, total2d = 0;
+        std::printf("fragments written by each draw of a frame (%% of the screen's pixels):\n");
+        for (const auto& c : graphics.renderer()->fragmentsLastFrame()) {
+            total3d += c.fragments;
+            std::printf("  3D %-22s %8lld %6.1f%%\n", c.what.c_str(), c.fragments,
+                        100.0 * static_cast<double>(c.fragments) / screen);
+        }
+        for (const auto& c : painter.batchesLastFrame()) {
+            total2d += c.fragments;
+            std::printf("  2D %-22s %8lld %6.1f%% (%d quads)\n", c.what.c_str(), c.fragments,
+                        100.0 * static_cast<double>(c.fragments) / screen, c.quads);
+        }
+        std::printf("  3D in all %lld (%.2f screens), 2D in all %lld (%.2f screens)\n", total3d,
+                    static_cast<double>(total3d) / screen, total2d,
+                    static_cast<double>(total2d) / screen);
+    }
     std::error_code ec;
     std::filesystem::remove_all(config.dataDir, ec);
-    (void)fragments;
     return 0;
 }

@@ -154,6 +154,7 @@ int run(const app::LaunchOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    eng::returnBigBlocksAtOnce();
     const app::ParseResult parsed = app::parseOptions(argc, argv);
     if (!parsed.options) {
         std::fprintf(parsed.exitCode == 0 ? stdout : stderr, "%s\n", parsed.message.c_str());

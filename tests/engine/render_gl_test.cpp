@@ -14,6 +14,7 @@
 #include "engine/render/DownloadedPicture.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 
 using namespace eng;
@@ -139,6 +140,16 @@ TEST_F(GlScene, NearerOpaqueMeshesHideFartherOnesAndSwitchedOffOnesAreNotDrawn) 
     near.setEnabled(false);
     draw();
     EXPECT_TRUE(pixelNear(at(kW / 2, kH / 2), {0, 255, 0}));
+    EXPECT_EQ(graphics_->renderer()->meshesDrawnLastFrame(), 1);
+
+    // Behind the camera, beside the view and past the far plane: nothing of them is sent.
+    box("Behind", {0, 0, -5}, {1, 1, 1}, {0, 0, 1, 1});
+    box("Beside", {40, 0, 5}, {1, 1, 1}, {0, 0, 1, 1});
+    box("Past", {0, 0, 5000}, {1, 1, 1}, {0, 0, 1, 1});
+    // Its middle out of view, its edge in it: drawn.
+    box("Edge", {4.2f, 0, 5}, {1, 1, 1}, {0, 0, 1, 1});
+    draw();
+    EXPECT_EQ(graphics_->renderer()->meshesDrawnLastFrame(), 2);
 }
 
 TEST_F(GlScene, TransparentMeshesBlendFarthestFirst) {

@@ -1,5 +1,7 @@
 #include "engine/core/Engine.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <unordered_set>
@@ -392,6 +394,13 @@ void Engine::addSystem(System* system) {
 
 void Engine::removeSystem(System* system) {
     std::erase(systems_, system);
+}
+
+void returnBigBlocksAtOnce() {
+#ifdef __GLIBC__
+    // 128 KiB, the allocator's own starting point, now fixed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 }
 
 }  // namespace eng

@@ -233,4 +233,9 @@ class Engine {
     bool quit_ = false;
 };
 
+// Big blocks (decoded pictures, sounds) go back to the system as soon as they are freed instead
+// of staying in the heap for later: the C library's allocator otherwise raises its threshold
+// for that after the first such block it frees. Called once at start, before the first one.
+void returnBigBlocksAtOnce();
+
 }  // namespace eng

@@ -100,6 +100,7 @@ GlPainter2D::GlPainter2D(FontLibrary& fonts, GlTextures& textures)
 }
 
 GlPainter2D::~GlPainter2D() {
+    if (query_) glDeleteQueries(1, &query_);
     glDeleteTextures(1, &white_);
     glDeleteTextures(1, &atlas_);
     glDeleteBuffers(1, &vbo_);
@@ -114,6 +115,8 @@ void GlPainter2D::beginFrame(int screenWidth, int screenHeight) {
     vertices_.clear();
     lastDraws_ = draws_;
     draws_ = 0;
+    lastCounts_.swap(counts_);
+    counts_.clear();
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -146,8 +149,23 @@ void GlPainter2D::flush() {
     // previous draw to finish reading it.
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
+    if (counting_) {
+        if (!query_) glGenQueries(1, &query_);
+        glBeginQuery(GL_SAMPLES_PASSED, query_);
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT,
                    nullptr);
+    if (counting_) {
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLint64 n = 0;
+        glGetQueryObjecti64v(query_, GL_QUERY_RESULT, &n);
+        const std::string what = source_ == Source::Atlas   ? "text"
+                                 : source_ == Source::White ? "white"
+                                 : texture_                 ? texture_->name()
+                                                            : "?";
+        counts_.push_back(
+            {what, static_cast<int>(vertices_.size() / 4), static_cast<long long>(n)});
+    }
     glBindVertexArray(0);
     ++draws_;
     vertices_.clear();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +29,14 @@ class GlPainter2D : public PainterBase {
     void beginFrame(int screenWidth, int screenHeight);
     void flush();
     int drawCallsLastFrame() const { return lastDraws_; }
+    // With counting on, each batch counts the fragments it writes (see Renderer).
+    struct BatchCount {
+        std::string what;  // the texture's name, "white" (filled rectangles) or "text"
+        int quads;
+        long long fragments;
+    };
+    void setCountFragments(bool on) { counting_ = on; }
+    const std::vector<BatchCount>& batchesLastFrame() const { return lastCounts_; }
 
   private:
     struct Vertex {
@@ -55,6 +64,9 @@ class GlPainter2D : public PainterBase {
     const Texture* texture_ = nullptr;
     GlTextures::Wrap wrap_ = GlTextures::Wrap::Flat;
     int draws_ = 0, lastDraws_ = 0;
+    bool counting_ = false;
+    unsigned query_ = 0;
+    std::vector<BatchCount> counts_, lastCounts_;
 
     // Glyphs are packed in rows ("shelves"); when the atlas is full it starts over.
     std::unordered_map<std::uint64_t, AtlasGlyph> glyphs_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/trigonometric.hpp>
@@ -44,6 +45,22 @@ void grid(Mesh& m, int columns, int rows, F at) {
 }
 
 }  // namespace
+
+Mesh::Bounds Mesh::bounds() const {
+    if (boundsRevision_ == revision_ && bounds_.radius > 0.0f) return bounds_;
+    glm::vec3 lo(0.0f), hi(0.0f);
+    if (!vertices.empty()) lo = hi = vertices.front().position;
+    for (const Vertex3D& v : vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    bounds_.centre = (lo + hi) * 0.5f;
+    bounds_.radius = 1e-4f;
+    for (const Vertex3D& v : vertices)
+        bounds_.radius = std::max(bounds_.radius, glm::length(v.position - bounds_.centre));
+    boundsRevision_ = revision_;
+    return bounds_;
+}
 
 void Mesh::computeNormals() {
     for (Vertex3D& v : vertices) v.normal = glm::vec3(0.0f);

@@ -36,6 +36,13 @@ class Mesh {
     // Call after changing the vertices or indices: the renderer uploads them again.
     void changed() { ++revision_; }
     std::uint64_t revision() const { return revision_; }
+    // A sphere round every vertex (not the smallest, a sure one), for leaving out what is out
+    // of view; recomputed after a change.
+    struct Bounds {
+        glm::vec3 centre{0.0f};
+        float radius = 0.0f;
+    };
+    Bounds bounds() const;
     // Normals from the triangles, smoothed over shared vertices.
     void computeNormals();
 
@@ -55,6 +62,8 @@ class Mesh {
     std::string name_;
     Topology topology_;
     std::uint64_t revision_ = 0;
+    mutable Bounds bounds_;
+    mutable std::uint64_t boundsRevision_ = ~std::uint64_t{0};
 };
 
 // A basket net: `columns` strands around and `rows` rings down, from a ring of `topRadius` at

@@ -1,10 +1,13 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
+
+#include <fmt/format.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -39,11 +42,12 @@ void main() {
 }
 )";
 
+// Built once for each kind of material that is drawn, with TEXTURED, LIT and SPECULAR defined
+// as it needs: a software rasteriser runs both sides of a branch on a uniform, so a shader
+// that only tests at run time pays for the texture read and the highlight on every pixel.
 const char* kMeshFragment = R"(
 uniform vec4 uColor;
 uniform sampler2D uTexture;
-uniform float uUseTexture;
-uniform float uLit;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
@@ -57,22 +61,26 @@ in vec2 vUv;
 out vec4 fragColor;
 void main() {
     vec4 base = uColor;
-    if (uUseTexture > 0.5) base *= texture(uTexture, vUv);
-    if (uLit < 0.5) {
-        fragColor = base;
-        return;
-    }
+#if TEXTURED
+    base *= texture(uTexture, vUv);
+#endif
+#if !LIT
+    fragColor = base;
+#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec3 toLight = -uLightDir;
     float diffuse = max(dot(n, toLight), 0.0);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 color = base.rgb * (ambient + uLightColor * diffuse);
-    if (uSpecular > 0.0 && diffuse > 0.0) {
+#if SPECULAR
+    if (diffuse > 0.0) {
         vec3 h = normalize(toLight + normalize(uCameraPos - vWorld));
         color += uLightColor * uSpecular * pow(max(dot(n, h), 0.0), uShininess);
     }
+#endif
     fragColor = vec4(color, base.a);
+#endif
 }
 )";
 
@@ -97,6 +105,25 @@ void main() {
 }
 )";
 
+// The six planes of the view volume from the view-projection matrix (each as a, b, c, d with
+// the inside where a x + b y + c z + d >= 0).
+std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
+    const glm::vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]);
+    const glm::vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
+    const glm::vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
+    const glm::vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+    return {row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
+}
+
+// Whether a sphere reaches into the view volume: a mesh wholly outside writes no pixel, but a
+// software renderer would still transform and clip every one of its triangles.
+bool inView(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, float radius) {
+    for (const glm::vec4& p : planes)
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius * glm::length(glm::vec3(p)))
+            return false;
+    return true;
+}
+
 struct DrawItem {
     MeshRenderer* renderer;
     glm::mat4 model;
@@ -114,25 +141,40 @@ void setRgb(int location, const Color& c, float k = 1.0f) {
 
 Renderer::Renderer(Engine& engine, GlTextures& textures, GlPainter2D& painter)
     : engine_(engine), textures_(textures), painter_(painter) {
-    program_ = gl::buildProgram(kMeshVertex, kMeshFragment, "mesh");
     skyProgram_ = gl::buildProgram(kSkyVertex, kSkyFragment, "sky");
-    auto at = [&](const char* name) { return glGetUniformLocation(program_, name); };
-    u_ = {at("uViewProj"),   at("uModel"),         at("uNormalMatrix"), at("uColor"),
-          at("uUseTexture"), at("uLit"),           at("uLightDir"),     at("uLightColor"),
-          at("uSkyAmbient"), at("uGroundAmbient"), at("uCameraPos"),    at("uSpecular"),
-          at("uShininess")};
-    glUseProgram(program_);
-    glUniform1i(at("uTexture"), 0);
     skyBottom_ = glGetUniformLocation(skyProgram_, "uBottom");
     skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
     glGenVertexArrays(1, &emptyVao_);
 }
 
 Renderer::~Renderer() {
+    if (query_) glDeleteQueries(1, &query_);
     for (auto& [key, g] : meshes_) release(g);
     glDeleteVertexArrays(1, &emptyVao_);
-    glDeleteProgram(program_);
+    for (const MeshProgram& p : programs_)
+        if (p.id) glDeleteProgram(p.id);
     glDeleteProgram(skyProgram_);
+}
+
+int Renderer::programKind(const Material& m) {
+    return (m.texture ? 1 : 0) | (m.lit ? 2 : 0) | (m.lit && m.specular > 0.0f ? 4 : 0);
+}
+
+Renderer::MeshProgram& Renderer::program(int kind) {
+    MeshProgram& p = programs_[static_cast<std::size_t>(kind)];
+    if (p.built) return p;
+    p.built = true;
+    const std::string fragment =
+        fmt::format("#define TEXTURED {}\n#define LIT {}\n#define SPECULAR {}\n{}",
+                    kind & 1 ? 1 : 0, kind & 2 ? 1 : 0, kind & 4 ? 1 : 0, kMeshFragment);
+    p.id = gl::buildProgram(kMeshVertex, fragment.c_str(), "mesh");
+    auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+    p.u = {at("uViewProj"),  at("uModel"),      at("uNormalMatrix"), at("uColor"),
+           at("uLightDir"),  at("uLightColor"), at("uSkyAmbient"),   at("uGroundAmbient"),
+           at("uCameraPos"), at("uSpecular"),   at("uShininess")};
+    glUseProgram(p.id);
+    glUniform1i(at("uTexture"), 0);
+    return p;
 }
 
 void Renderer::release(GpuMesh& g) {
@@ -188,6 +230,21 @@ Camera* Renderer::mainCamera() const {
     return any;
 }
 
+template <class F>
+void Renderer::counted(const std::string& what, F draw) {
+    if (!counting_) {
+        draw();
+        return;
+    }
+    if (!query_) glGenQueries(1, &query_);
+    glBeginQuery(GL_SAMPLES_PASSED, query_);
+    draw();
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLint64 n = 0;
+    glGetQueryObjecti64v(query_, GL_QUERY_RESULT, &n);
+    counts_.push_back({what, static_cast<long long>(n)});
+}
+
 void Renderer::drawSky(const Camera& camera) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -214,6 +271,7 @@ void Renderer::render3D() {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     drawn_ = 0;
+    counts_.clear();
     Camera* camera = mainCamera();
     const Color clear = camera ? camera->clearColor : Color{0, 0, 0, 1};
     glClearColor(clear.r, clear.g, clear.b, 1);
@@ -222,6 +280,7 @@ void Renderer::render3D() {
         const glm::mat4 view = camera->view();
         const glm::mat4 viewProj =
             camera->projection(static_cast<float>(w) / static_cast<float>(h)) * view;
+        const std::array<glm::vec4, 6> planes = frustumPlanes(viewProj);
         std::vector<DrawItem> opaque, transparent;
         for (const auto& o : engine_.objects()) {
             if (!o->activeInHierarchy() || o->destroyPending()) continue;
@@ -230,6 +289,13 @@ void Renderer::render3D() {
                 if (!r || !r->enabled() || !r->mesh || !r->material || r->mesh->indices.empty())
                     continue;
                 DrawItem item{r, o->transform().worldMatrix(), 0};
+                const Mesh::Bounds b = r->mesh->bounds();
+                const float scale = std::max({glm::length(glm::vec3(item.model[0])),
+                                              glm::length(glm::vec3(item.model[1])),
+                                              glm::length(glm::vec3(item.model[2]))});
+                if (!inView(planes, glm::vec3(item.model * glm::vec4(b.centre, 1.0f)),
+                            b.radius * scale))
+                    continue;
                 item.depth = (view * item.model[3]).z;
                 (r->material->transparent ? transparent : opaque).push_back(item);
             }
@@ -251,14 +317,25 @@ void Renderer::render3D() {
         const Color& lightColor = light ? light->color : fallback.color;
         const float intensity = light ? light->intensity : fallback.intensity;
 
-        glUseProgram(program_);
-        glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform3f(u_.lightDir, lightDir.x, lightDir.y, lightDir.z);
-        setRgb(u_.lightColor, lightColor, intensity);
-        setRgb(u_.sky, light ? light->skyAmbient : fallback.skyAmbient);
-        setRgb(u_.ground, light ? light->groundAmbient : fallback.groundAmbient);
         const glm::vec3 eye = camera->gameObject().transform().position();
-        glUniform3f(u_.cameraPos, eye.x, eye.y, eye.z);
+        // The frame's uniforms reach each program the first time the frame uses it.
+        for (MeshProgram& p : programs_) p.frame = false;
+        int current = -1;
+        auto use = [&](int kind) -> const MeshUniforms& {
+            MeshProgram& p = program(kind);
+            if (kind != current) glUseProgram(p.id);
+            current = kind;
+            if (!p.frame) {
+                p.frame = true;
+                glUniformMatrix4fv(p.u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+                glUniform3f(p.u.lightDir, lightDir.x, lightDir.y, lightDir.z);
+                setRgb(p.u.lightColor, lightColor, intensity);
+                setRgb(p.u.sky, light ? light->skyAmbient : fallback.skyAmbient);
+                setRgb(p.u.ground, light ? light->groundAmbient : fallback.groundAmbient);
+                glUniform3f(p.u.cameraPos, eye.x, eye.y, eye.z);
+            }
+            return p.u;
+        };
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         // Front faces wind clockwise in the left-handed world (see Mesh.h).
@@ -272,28 +349,28 @@ void Renderer::render3D() {
                 glDisable(GL_CULL_FACE);
             else
                 glEnable(GL_CULL_FACE);
-            glUniformMatrix4fv(u_.model, 1, GL_FALSE, glm::value_ptr(item.model));
+            const MeshUniforms& u = use(programKind(m));
+            glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
             const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
-            glUniformMatrix3fv(u_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            setColor(u_.color, m.color);
-            glUniform1f(u_.lit, m.lit ? 1.0f : 0.0f);
-            glUniform1f(u_.specular, m.specular);
-            glUniform1f(u_.shininess, m.shininess);
-            glUniform1f(u_.useTexture, m.texture ? 1.0f : 0.0f);
+            glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            setColor(u.color, m.color);
+            glUniform1f(u.specular, m.specular);
+            glUniform1f(u.shininess, m.shininess);
             if (m.texture)
                 textures_.bind(*m.texture,
                                m.repeat ? GlTextures::Wrap::Repeat : GlTextures::Wrap::Clamp);
             const GLenum mode =
                 item.renderer->mesh->topology() == Mesh::Topology::Lines ? GL_LINES : GL_TRIANGLES;
-            glDrawElements(mode, g->count, GL_UNSIGNED_INT, nullptr);
+            counted(item.renderer->gameObject().name(),
+                    [&] { glDrawElements(mode, g->count, GL_UNSIGNED_INT, nullptr); });
             ++drawn_;
         };
         glDisable(GL_BLEND);
         for (const DrawItem& item : opaque) draw(item);
         if (camera->skyColor) {
             glDepthMask(GL_FALSE);
-            drawSky(*camera);
-            glUseProgram(program_);
+            counted("sky", [&] { drawSky(*camera); });
+            current = -1;
         }
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Engine.h"
 
@@ -15,6 +17,7 @@ class Camera;
 class GlPainter2D;
 class GlTextures;
 class Light;
+struct Material;
 class Mesh;
 
 class Renderer : public System {
@@ -30,6 +33,15 @@ class Renderer : public System {
     Camera* mainCamera() const;
     int meshesDrawnLastFrame() const { return drawn_; }
 
+    // Where the rasterising goes, for the benchmarks: with counting on, every draw of the 3D
+    // pass counts the fragments it writes (an occlusion query, which waits for the GL).
+    struct FragmentCount {
+        std::string what;  // the object's name, or "sky"
+        long long fragments;
+    };
+    void setCountFragments(bool on) { counting_ = on; }
+    const std::vector<FragmentCount>& fragmentsLastFrame() const { return counts_; }
+
   private:
     struct GpuMesh {
         std::weak_ptr<const Mesh> mesh;
@@ -37,6 +49,20 @@ class Renderer : public System {
         std::uint64_t revision = ~std::uint64_t{0};
         int count = 0;
     };
+    struct MeshUniforms {
+        int viewProj, model, normalMatrix, color, lightDir, lightColor, sky, ground, cameraPos,
+            specular, shininess;
+    };
+    // The mesh shader for a kind of material (textured, lit, with a highlight), built when
+    // first drawn.
+    struct MeshProgram {
+        unsigned id = 0;
+        bool built = false;
+        bool frame = false;  // this frame's uniforms are set
+        MeshUniforms u{};
+    };
+    static int programKind(const Material& m);
+    MeshProgram& program(int kind);
     GpuMesh* upload(const std::shared_ptr<Mesh>& mesh);
     void release(GpuMesh& g);
     void drawSky(const Camera& camera);
@@ -45,13 +71,16 @@ class Renderer : public System {
     GlTextures& textures_;
     GlPainter2D& painter_;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
-    unsigned program_ = 0, skyProgram_ = 0, emptyVao_ = 0;
-    struct {
-        int viewProj, model, normalMatrix, color, useTexture, lit, lightDir, lightColor, sky,
-            ground, cameraPos, specular, shininess;
-    } u_{};
+    MeshProgram programs_[8];
+    unsigned skyProgram_ = 0, emptyVao_ = 0;
     int skyBottom_ = -1, skyTop_ = -1;
     int drawn_ = 0;
+    bool counting_ = false;
+    unsigned query_ = 0;
+    std::vector<FragmentCount> counts_;
+    // Runs `draw` inside an occlusion query when counting.
+    template <class F>
+    void counted(const std::string& what, F draw);
 };
 
 }  // namespace eng

@@ -186,8 +186,9 @@ LevelSelection& buildSelectionPanel(eng::Engine& e, const look::Sprites& sprites
     eng::GameObject& frame = look::makeReferenceFrame(e, modes, "ModesFrame", false);
     ui::makeImage(e, frame, "MenuLogo", {ui::kTop, {0, -82}, {288, 144}},
                   look::texture(e, "ui/logo"));
+    // Clear of a banner at the bottom: 50 reference pixels and a small gap below the card.
     eng::GameObject& card =
-        ui::makePanel(e, frame, "ModesCard", {ui::kBottom, {0, 212}, {440, 400}});
+        ui::makePanel(e, frame, "ModesCard", {ui::kBottom, {0, 262}, {440, 400}});
     ui::makeImage(e, card, "ModesBackground", ui::fill(), sprites.panel);
     ui::makeText(e, card, "ModesTitle", {ui::kTop, {0, -38}, {380, 36}},
                  TextKey{"choose_mode", "CHOOSE A MODE"}, look::style(24, look::INK));

@@ -139,6 +139,13 @@ TEST_F(HouseAds, BannersSitOnTheTopOrBottomEdgeAboveEveryScreenAndClearOfTheGame
         strip = drawn("AdBannerStrip");
         ASSERT_TRUE(strip);
         EXPECT_NEAR(strip->y + strip->h, h, 0.5);
+        // The selection panel leaves the bottom edge to the banner.
+        for (const char* name : {"ClassicButton", "TimeAttackButton", "GoalAttackButton",
+                                 "TimeButton", "MusicButton", "BallButton"}) {
+            const auto at = drawn(name);
+            ASSERT_TRUE(at) << name;
+            EXPECT_FALSE(overlap(*strip, *at)) << name;
+        }
         // Drawn last of everything: above the menu's own panels.
         const auto items = engine->service<eng::UiSystem>()->collect();
         EXPECT_EQ(items.back().object->name(), "AdBannerCreative");

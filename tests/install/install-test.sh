@@ -42,6 +42,9 @@ fi
 if [ -e "$build/server" ]; then
   unit=$prefix/lib/systemd/system/hoops-server.service
   [ -s "$unit" ] || fail "no systemd unit for the server"
+  if command -v systemd-analyze >/dev/null; then
+    systemd-analyze verify "$unit" >"$prefix/verify.log" 2>&1 || fail "systemd-analyze verify: $(cat "$prefix/verify.log")"
+  fi
   [ -x "$prefix/bin/hoops-server" ] || fail "hoops-server is not installed"
   grep -q "^ExecStart=$prefix/bin/hoops-server .*--content $prefix/share/hoops-server/content --flags $prefix/share/hoops-server/flags" "$unit" ||
     fail "the unit starts $(grep ^ExecStart= "$unit")"

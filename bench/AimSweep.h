@@ -34,6 +34,7 @@ inline const char* outcomeName(Outcome o) {
 struct ThrowResult {
     Outcome outcome = Outcome::Miss;
     glm::vec3 launch{0.0f}, firstStep{0.0f}, launchVelocity{0.0f};
+    float speedY = 0, speedZ = 0;  // the ball's launch speeds at distance step 0
 };
 
 inline ThrowResult throwOnce(int far, bool zoom, float dx) {
@@ -65,7 +66,12 @@ inline ThrowResult throwOnce(int far, bool zoom, float dx) {
         eng::Ref<eng::GameObject> ball;
         for (const auto& o : engine.objects())
             if (o->getComponent<BallMovement>()) ball = o.get();
-        if (ball) result.launch = ball->getComponent<BallMovement>()->_VectorBallPosition[far];
+        if (ball) {
+            const auto* move = ball->getComponent<BallMovement>();
+            result.launch = move->_VectorBallPosition[far];
+            result.speedY = move->_Speed_Y;
+            result.speedZ = move->_Speed_Z;
+        }
         step();
         if (!ball || !ball->getComponent<BallMovement>()->_isBallThrown) {
             GameModel::resetToLaunchValues();

@@ -36,6 +36,10 @@ GuiButton::GuiButton(const std::string& normal, const std::string& pressed, floa
       buttonId_(buttonId) {
     _RectButton.x = ScaleX(x);
     _RectButton.y = ScaleY(y);
+    fitToScreen();
+}
+
+void GuiButton::fitToScreen() {
     if (_ButtonNormal) {
         const float w = static_cast<float>(_ButtonNormal->width());
         const float h = static_cast<float>(_ButtonNormal->height());

@@ -57,6 +57,8 @@ class GuiButton {
     const eng::Rect& RectButton() const { return _RectButton; }
     void setRectButton(const eng::Rect& r) { _RectButton = r; }
 
+    // Sizes the button to its image on the current screen (a square image stays square).
+    void fitToScreen();
     // Draws the button; in the owner's GUI pass.
     void OnGui() const;
     // Reads the first touch; a press is a touch that begins and is released inside it.

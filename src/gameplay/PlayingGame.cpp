@@ -58,40 +58,16 @@ void PlayingGame::awake() {
     // The clock's first tick comes at the game's first step, however soon after the launch
     // the game scene opens.
     _CurrentTime = static_cast<float>(engine().time()) - 1.0f;
-    _ScreenWidth = engine().screenWidth();
-    _ScreenHeight = engine().screenHeight();
-    _Counting = std::make_unique<CountingClass>();
-    _TimeStyle.fontSize = _ScreenWidth * 24 / 480;
-    _TimeStyle.bold = true;
-
     _ButtonCamera = std::make_unique<GuiButton>("GameImge/1", "GameImge/1s", 0, 0, 1);
-    _ButtonCamera->setX(static_cast<float>(_ScreenWidth) - _ButtonCamera->Width() - sx(5));
-    _ButtonCamera->setY(static_cast<float>(_ScreenHeight) - _ButtonCamera->Height() - sy(140));
     _ButtonCamera->ButtonPressedEvent.add(this, &PlayingGame::ButtonZoomClicked);
     _ButtonNearFarCamera = std::make_unique<GuiButton>("GameImge/2", "GameImge/2s", 0, 0, 1);
-    _ButtonNearFarCamera->setX(_ButtonCamera->X());
-    const float zoomH = _ButtonCamera->Height();
-    _ButtonNearFarCamera->setY(static_cast<float>(_ScreenHeight) - _ButtonNearFarCamera->Height() -
-                               (sy(140) + zoomH + sy(5)));
     _ButtonNearFarCamera->ButtonPressedEvent.add(this, &PlayingGame::ButtonNearClicked);
     _ButtonCamera->setButtonState(GameModel::_isCameraZoom ? 0 : 1);
-
     _TextureBall[0] = texture("GameImge/ball1");
     _TextureBall[1] = texture("GameImge/ball2");
     if (!_TexureScoreStrip) _TexureScoreStrip = texture("hud/scorestrip");
     if (!_TextureGoal) _TextureGoal = texture("hud/goalpanel");
-    _RectScoreStrip = {0, 0, w(_TexureScoreStrip) * _ScreenWidth / 480.0f,
-                       h(_TexureScoreStrip) * _ScreenHeight / 800.0f};
-    const float iw = w(_TextureBall[0]) * _ScreenWidth / 480.0f;
-    const float ih = h(_TextureBall[0]) * _ScreenHeight / 800.0f;
-    float x = sx(5);
-    for (eng::Rect& r : _RectBallLeft1) {
-        r = {x, _RectScoreStrip.y + (_RectScoreStrip.h - ih) / 2, iw, ih};
-        x += iw + sx(2);
-    }
-    const float gw = w(_TextureGoal) * _ScreenWidth / 480.0f;
-    const float gh = h(_TextureGoal) * _ScreenHeight / 800.0f;
-    _RectGoal = {(static_cast<float>(_ScreenWidth) - gw) / 2, -gh, gw, gh};
+    layoutHud();
 
     _CameraController = eng::findTagged<GameCameraController>(eng::kMainCameraTag);
     isShowingPopup = true;
@@ -102,6 +78,44 @@ void PlayingGame::awake() {
     } else {
         mHelp = eng::findNamed(HELP_CANVAS);
     }
+}
+
+void PlayingGame::layoutHud() {
+    const float oldH = static_cast<float>(_ScreenHeight);
+    _ScreenWidth = engine().screenWidth();
+    _ScreenHeight = engine().screenHeight();
+    _Counting = std::make_unique<CountingClass>();
+    _TimeStyle.fontSize = _ScreenWidth * 24 / 480;
+    _TimeStyle.bold = true;
+
+    _ButtonCamera->fitToScreen();
+    _ButtonCamera->setX(static_cast<float>(_ScreenWidth) - _ButtonCamera->Width() - sx(5));
+    _ButtonCamera->setY(static_cast<float>(_ScreenHeight) - _ButtonCamera->Height() - sy(140));
+    _ButtonNearFarCamera->fitToScreen();
+    _ButtonNearFarCamera->setX(_ButtonCamera->X());
+    const float zoomH = _ButtonCamera->Height();
+    _ButtonNearFarCamera->setY(static_cast<float>(_ScreenHeight) - _ButtonNearFarCamera->Height() -
+                               (sy(140) + zoomH + sy(5)));
+
+    _RectScoreStrip = {0, 0, w(_TexureScoreStrip) * _ScreenWidth / 480.0f,
+                       h(_TexureScoreStrip) * _ScreenHeight / 800.0f};
+    const float iw = w(_TextureBall[0]) * _ScreenWidth / 480.0f;
+    const float ih = h(_TextureBall[0]) * _ScreenHeight / 800.0f;
+    float x = sx(5);
+    for (eng::Rect& r : _RectBallLeft1) {
+        r = {x, _RectScoreStrip.y + (_RectScoreStrip.h - ih) / 2, iw, ih};
+        x += iw + sx(2);
+    }
+    // The goal panel keeps its place in its animation: the same share of the screen's height.
+    const float gw = w(_TextureGoal) * _ScreenWidth / 480.0f;
+    const float gh = h(_TextureGoal) * _ScreenHeight / 800.0f;
+    const float y = oldH > 0 && _RectGoal.h > 0 ? _RectGoal.y * _ScreenHeight / oldH : -gh;
+    _RectGoal = {(static_cast<float>(_ScreenWidth) - gw) / 2, y, gw, gh};
+}
+
+void PlayingGame::followScreenSize() {
+    if (engine().screenWidth() != _ScreenWidth || engine().screenHeight() != _ScreenHeight)
+        layoutHud();
 }
 
 bool PlayingGame::IsYouGotYourBestScore() {
@@ -115,11 +129,14 @@ bool PlayingGame::IsYouGotYourBestScore() {
 
 void PlayingGame::endGame(const std::string& text) {
     GameModel::_GameState = GameModel::GameStateGameCompleted;
+    // The swipe hint has nothing to say once the game is over.
+    if (mHelp) mHelp->setActive(false);
     playOneShot(3);
     if (GameMessageHandler* banner = GameMessageHandler::GetInstance()) banner->ShowMessage(text);
 }
 
 void PlayingGame::fixedUpdate() {
+    followScreenSize();
     if (GameMessageHandler::IsVisible() || gameOverDialogShowing()) return;
     eng::Engine& e = engine();
     const float now = static_cast<float>(e.time());
@@ -231,6 +248,7 @@ void PlayingGame::onGui() {
     if (pauseDialogShowing() || GameMessageHandler::IsVisible() || gameOverDialogShowing() ||
         GameModel::_GameState != GameModel::GameStatePlaying)
         return;
+    followScreenSize();
     using eng::Gui;
     const float W = static_cast<float>(_ScreenWidth);
     const float y0 = (_RectScoreStrip.h - _Counting->NumberHeight()) / 2;

@@ -67,6 +67,10 @@ class PlayingGame : public eng::Component {
     void endGame(const std::string& text);
 
   private:
+    // Lays the head-up display out for the current screen; again whenever the screen's size
+    // changes (a window resized or turned), so nothing sits off-screen.
+    void layoutHud();
+    void followScreenSize();
     void runClock();
     void animateGoalPanel();
     bool pauseDialogShowing() const;

@@ -1,17 +1,18 @@
 // "MainGame": the court, the hoop, the ball at the shooting spot, the cameras, the head-up
 // display, the message banners, the help overlay and the pause dialog.
 //
-// The court's numbers come from the throw. A ball leaves the shooting spot at (0, -1, 5.28),
-// 5.28 in front of the main camera at the origin, with (sideways, 12.4, 12) units per second
-// under a gravity of 12, and comes down at about 43 degrees through a ring level with the
-// camera, 1 above the launch and 23.87 away. Each nearer distance step starts 3 and 4 nearer
-// and launches 0.75 slower upward and 0.25 slower forward: the three straight throws cross the
-// rim's height within 0.97 of each other along the court (close to the least any launch
-// speeds and ring height can give), and the ring sits between them, a little nearer the two
-// shorter ones. A swipe's sideways pixels become 1/50 unit per second,
-// about 0.04 units at the ring per pixel, so a ring of inner radius 1.05 around a ball of
-// radius 0.3 takes every swipe within 15 reference pixels of straight at every step, most of
-// them clean (the aim sweep, bench/aim_sweep.cpp, measures it).
+// The court's numbers come from the throw. A ball leaves the shooting spot at (0, -1.5, 5.28),
+// 5.28 in front of the main camera at the origin, with (sideways, 13.6, 11) units per second
+// under a gravity of 12, and comes down at 41 to 45 degrees through a ring 2.5 above the launch
+// and 22.8 away. Each nearer distance step starts 3 and 4 nearer and launches 0.75 slower
+// upward and 0.25 slower forward: the three straight throws cross the rim's height within 0.98
+// of each other along the court (close to the least any launch speeds and ring height can
+// give), and the ring sits between them, a little nearer the two shorter ones. A swipe's
+// sideways pixels become 1/50 unit per second, about 0.04 units at the ring per pixel, so a
+// ring of inner radius 1.05 around a ball of radius 0.3 takes every swipe within 15 reference
+// pixels of straight at every step, most of them clean (bench/aim_sweep.cpp measures it).
+// The camera looks 7 degrees down: the hoop shows above the middle of the screen, where the
+// goal panel rests, and the waiting ball below it.
 #include <cmath>
 
 #include "engine/audio/AudioSource.h"
@@ -50,13 +51,14 @@ using eng::Shape;
 
 // The court, in world units.
 constexpr float kFloorY = -4.0f;
-constexpr glm::vec3 kBallSpot{0.0f, -1.0f, 5.28f};
+constexpr glm::vec3 kBallSpot{0.0f, -1.5f, 5.28f};
 constexpr float kBallRadius = 0.3f;
-constexpr float kRimY = 0.0f;
-constexpr float kRimZ = 29.15f;
+constexpr float kRimY = kBallSpot.y + 2.5f;
+constexpr float kRimZ = kBallSpot.z + 22.80f;
 constexpr float kRimRadius = 1.1f;  // to the centre of the rim's tube
 constexpr float kRimTube = 0.05f;
-constexpr float kLaunchUp = 12.4f, kLaunchForward = 12.0f;
+constexpr float kLaunchUp = 13.6f, kLaunchForward = 11.0f;
+constexpr float kCameraPitch = 7.0f;
 constexpr float kBoardZ = kRimZ + kRimRadius + 0.35f;
 
 eng::TexturePtr texture(Engine& e, const std::string& path) {
@@ -276,7 +278,7 @@ void buildMainGame(Engine& e) {
     makeAudioPlayers(e);
     buildCourt(e);
 
-    GameObject& cam = makeArenaCamera(e, {0, 0, 0});
+    GameObject& cam = makeArenaCamera(e, {kCameraPitch, 0, 0});
     auto& sweep = cam.addComponent<GameCameraController>();
     sweep._HorizontalDistance = 0.12f;
     sweep._VerticalDistance = 2.0f;
@@ -295,7 +297,8 @@ void buildMainGame(Engine& e) {
     makeMessageBanner<GameMessageHandler>(e, "GameMessage", 20, 60);
     makeMessageBanner<GameMessageHandler1>(e, "GameMessage1", 21, 220);
 
-    GameObject& help = ui::makeCanvas(e, PlayingGame::HELP_CANVAS, 5);
+    // Under the immediate-mode HUD: the goal panel passes over the card, never under it.
+    GameObject& help = ui::makeCanvas(e, PlayingGame::HELP_CANVAS, -5);
     GameObject& card = ui::makePanel(e, help, "HelpCard", {ui::kBottom, {0, 150}, {300, 230}},
                                      Color{0.05f, 0.1f, 0.25f, 0.55f});
     ui::makeImage(e, card, "SwipeHint", {ui::kTop, {0, -80}, {96, 120}}, texture(e, "hud/swipe"));

@@ -50,7 +50,7 @@ std::vector<ImageCase> imageCases() {
         {"GameImge/ball1", 36, 36, Alpha::SeeThrough},
         {"GameImge/ball2", 36, 36, Alpha::SeeThrough},
         {"hud/scorestrip", 480, 50, Alpha::Opaque},
-        {"hud/goalpanel", 440, 160, Alpha::SeeThrough},
+        {"hud/goalpanel", 440, 112, Alpha::SeeThrough},
         {"hud/banner", 460, 120, Alpha::SeeThrough},
         {"hud/swipe", 160, 200, Alpha::SeeThrough},
         // menu and dialogs

@@ -172,6 +172,28 @@ TEST_F(UiTest, CanvasesDrawInSortOrderAndObjectsInHierarchyOrder) {
     EXPECT_TRUE(drawFrame().empty());
 }
 
+namespace {
+// Paints one fill in the immediate-mode GUI pass.
+class GuiFill : public eng::Component {
+  public:
+    void onGui() override {
+        eng::Engine::instance().service<Painter2D>()->fillRect({0, 0, 1, 1}, {0.9f, 0, 0, 1});
+    }
+};
+}  // namespace
+
+TEST_F(UiTest, CanvasesOfNegativeOrderDrawUnderTheGuiPassTheOthersOverIt) {
+    ui::makePanel(engine, ui::makeCanvas(engine, "Over", 0), "O", ui::fill(), Color{0.1f, 0, 0, 1});
+    ui::makePanel(engine, ui::makeCanvas(engine, "Under", -5), "U", ui::fill(),
+                  Color{0.3f, 0, 0, 1});
+    ui::makePanel(engine, ui::makeCanvas(engine, "Lowest", -9), "L", ui::fill(),
+                  Color{0.2f, 0, 0, 1});
+    engine.createObject("Hud").addComponent<GuiFill>();
+    std::vector<int> order;
+    for (const PaintCall& c : drawFrame()) order.push_back(static_cast<int>(c.color.r * 10 + 0.5f));
+    EXPECT_EQ(order, (std::vector<int>{2, 3, 9, 1}));
+}
+
 TEST_F(UiTest, TextChangesAreTraced) {
     TempDir dir;
     std::string error;

@@ -106,6 +106,42 @@ TEST_F(InGame, FirstGoalPanelDropsBouncesRestsAndLeavesOnATouch) {
     EXPECT_EQ(GameModel::_GameTimeLeft1, 14) << "the first tick comes at once after the wait";
 }
 
+TEST_F(InGame, TheHudFollowsTheScreenWhenTheWindowChanges) {
+    start(GameModel::GoalAttack);
+    steps(30);  // the goal panel on its way down
+    for (auto [W, H] : {std::pair{800, 480}, std::pair{360, 640}, std::pair{1080, 2340}}) {
+        SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H));
+        engine->setScreenSize(W, H);
+        const float y = game->_RectGoal.y / static_cast<float>(game->_ScreenHeight);
+        steps(1);
+        for (const GuiButton* b : {game->_ButtonCamera.get(), game->_ButtonNearFarCamera.get()}) {
+            EXPECT_GE(b->Left(), 0.0f);
+            EXPECT_LE(b->Right(), static_cast<float>(W));
+            EXPECT_GE(b->Top(), 0.0f);
+            EXPECT_LE(b->Bottom(), static_cast<float>(H));
+            EXPECT_NEAR(b->Right(), W - 5.0f * W / 480.0f, 0.01f) << "at the right edge";
+        }
+        ASSERT_TRUE(game->_TexureScoreStrip);
+        EXPECT_FLOAT_EQ(game->_RectScoreStrip.w,
+                        static_cast<float>(game->_TexureScoreStrip->width()) * W / 480.0f);
+        EXPECT_NEAR(game->_RectGoal.x + game->_RectGoal.w / 2, W / 2.0f, 0.01f) << "centred";
+        EXPECT_NEAR(game->_RectGoal.y / static_cast<float>(H), y, 0.02f)
+            << "the panel keeps its place in its drop";
+        EXPECT_EQ(game->_TimeStyle.fontSize, W * 24 / 480);
+    }
+}
+
+TEST_F(InGame, TheHelpCardHidesWhenTheGameEnds) {
+    start(GameModel::Classic);
+    steps(1);
+    ASSERT_TRUE(PlayingGame::mHelp);
+    EXPECT_TRUE(PlayingGame::mHelp->activeSelf()) << "shown at the start of the first game";
+    GameModel::_BallLeft1 = 0;
+    steps(1);
+    EXPECT_EQ(GameModel::_GameState, GameModel::GameStateGameCompleted);
+    EXPECT_FALSE(PlayingGame::mHelp->activeSelf());
+}
+
 TEST_F(GameFixture, PendulumSwingsBackAndForthWithinItsRange) {
     eng::GameObject& o = engine->createObject("Pennant");
     o.addComponent<eng::AngularBody2D>();

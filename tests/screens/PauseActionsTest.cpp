@@ -3,6 +3,7 @@
 #include "ScreensFixture.h"
 #include "ads/TextureLoader.h"
 #include "engine/ui/Image.h"
+#include "gameplay/CameraControllers.h"
 #include "gameplay/PlayingGame.h"
 #include "gameplay/ResumeGui.h"
 
@@ -98,7 +99,11 @@ TEST_F(Paused, NewGameKeepsTheModeResetsTheGameAndRemovesTheBallInTheAir) {
     EXPECT_EQ(GameModel::_BallScored, 3);
     EXPECT_TRUE(PlayingGame::isShowingPopup) << "the goal panel comes again";
     expectCameraAtRest();
-    EXPECT_NEAR(glm::length(camera().transform().eulerAngles()), 0.0f, 1e-3f);
+    const auto* sweep = camera().getComponent<GameCameraController>();
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_NEAR(glm::distance(camera().transform().eulerAngles(), sweep->_CameraRotation), 0.0f,
+                1e-3f)
+        << "back at the rotation the scene gave it";
     EXPECT_EQ(promotion().mIndexOfAds, promoIndex + 1);
     steps(1);
     const auto balls = engine->findAllWithTag("Ball");

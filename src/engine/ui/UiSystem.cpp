@@ -76,7 +76,11 @@ std::vector<UiItem> UiSystem::collect() const {
     });
     std::vector<UiItem> items;
     Collector collector{engine_, focused_.get(), items};
-    for (Canvas* c : canvases) collector.visit(c->gameObject(), LayoutFrame::screen(), 1.0f);
+    for (Canvas* c : canvases) {
+        const std::size_t first = items.size();
+        collector.visit(c->gameObject(), LayoutFrame::screen(), 1.0f);
+        for (std::size_t i = first; i < items.size(); ++i) items[i].underGui = c->sortOrder() < 0;
+    }
     return items;
 }
 
@@ -181,16 +185,25 @@ void UiSystem::prunePresses() {
     std::erase_if(presses_, [](const Press& p) { return !p.target || !p.target->canReact(); });
 }
 
+void UiSystem::beginGui() {
+    draw(true);
+}
+
 void UiSystem::renderUi() {
     // A press on something hidden is over, even in a frame whose canvases took no input.
     prunePresses();
     syncTextInput();
+    draw(false);
+}
+
+void UiSystem::draw(bool underGui) {
     Painter2D* painter = engine_.service<Painter2D>();
     if (!painter) return;
     // The GUI pass may have left its colour set; the UI draws in its own colours.
     painter->setGlobalTint({1, 1, 1, 1});
     const float textScale = textScaleFor(engine_);
     for (const UiItem& item : collect()) {
+        if (item.underGui != underGui) continue;
         if (item.kind == UiItem::Kind::Graphic)
             static_cast<const Graphic*>(item.component)
                 ->draw(*painter, item.pixels, item.alpha, textScale);

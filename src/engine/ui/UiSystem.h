@@ -1,8 +1,9 @@
 // Draws the retained UI and routes touches and typing to it. Each frame the active canvases
-// are drawn in sort order, each one's objects in hierarchy order (a later sibling lies on top
-// of an earlier one, a child on top of its parent). Touches are handled once per frame in the
-// update phase (see Canvas::update): a touch reaches the topmost button or input field under
-// it, and only if no other element lies over it there.
+// are drawn in sort order: those with a negative order under the immediate-mode GUI pass (a
+// hint card that the game's own panels cover), the others over it, each one's objects in hierarchy
+// order (a later sibling lies on top of an earlier one, a child on top of its parent). Touches are
+// handled once per frame in the update phase (see Canvas::update): a touch reaches the topmost
+// button or input field under it, and only if no other element lies over it there.
 #pragma once
 
 #include <memory>
@@ -29,6 +30,7 @@ struct UiItem {
     Rect pixels;                     // screen pixels, origin at the top-left
     float alpha = 1.0f;
     bool takesTouches = false;
+    bool underGui = false;  // its canvas draws before the GUI pass
 };
 
 class UiSystem : public System {
@@ -38,6 +40,7 @@ class UiSystem : public System {
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
 
+    void beginGui() override;
     void renderUi() override;
 
     // Touches and typing of the current frame; runs once a frame however often it is called.
@@ -57,6 +60,7 @@ class UiSystem : public System {
     std::optional<Rect> textInputRect() const;
 
   private:
+    void draw(bool underGui);
     Signal<bool> textInputChanged_;
 
   public:

@@ -11,6 +11,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/Engine.h"
+#include "engine/core/LaunchValues.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/Rigidbody.h"
@@ -39,7 +40,7 @@ struct ThrowResult {
 
 inline ThrowResult throwOnce(int far, bool zoom, float dx) {
     eng::setLogQuiet(true);
-    GameModel::resetToLaunchValues();
+    eng::LaunchValues::resetAll();
     eng::EngineConfig config;
     config.assetsRoot = HOOPS_ASSETS_DIR;
     ThrowResult result;
@@ -74,7 +75,7 @@ inline ThrowResult throwOnce(int far, bool zoom, float dx) {
         }
         step();
         if (!ball || !ball->getComponent<BallMovement>()->_isBallThrown) {
-            GameModel::resetToLaunchValues();
+            eng::LaunchValues::resetAll();
             return result;
         }
         auto* body = ball->getComponent<eng::Rigidbody>();
@@ -99,7 +100,7 @@ inline ThrowResult throwOnce(int far, bool zoom, float dx) {
             v = now;
         }
     }
-    GameModel::resetToLaunchValues();
+    eng::LaunchValues::resetAll();
     return result;
 }
 

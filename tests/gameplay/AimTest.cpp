@@ -8,7 +8,6 @@
 #include "GameFixture.h"
 #include "gameplay/CameraControllers.h"
 #include "gameplay/PlayingGame.h"
-#include "screens/GameMessageHandler.h"
 
 TEST(Aim, EveryDistanceTakesFifteenPixelsEitherSideAndSixClean) {
     for (int far = 0; far < 3; ++far) {
@@ -38,14 +37,7 @@ TEST(Aim, TheLaunchIsBallisticFromItsFirstStep) {
     }
 }
 
-struct PlayedCourt : GameFixture {
-    ~PlayedCourt() override {
-        PlayingGame::mGamePausedDialog = nullptr;
-        PlayingGame::mHelp = nullptr;
-        GameMessageHandler::mPanel = nullptr;
-        GameMessageHandler1::mPanel = nullptr;
-    }
-};
+using PlayedCourt = GameFixture;
 
 TEST_F(PlayedCourt, WhileAGameIsPlayedTheHoopAndTheViewOfItHoldStill) {
     engine->prefs().setInt("time", 120);

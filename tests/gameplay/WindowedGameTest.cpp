@@ -10,12 +10,12 @@
 
 #include "../engine/WindowedLoop.h"
 #include "engine/core/HeadlessRunner.h"
+#include "engine/core/LaunchValues.h"
 #include "gameplay/BallMovement.h"
 #include "gameplay/GameModel.h"
 #include "gameplay/PlayingGame.h"
 #include "scenes/Runtime.h"
 #include "scenes/Scenes.h"
-#include "screens/GameMessageHandler.h"
 #include "screens/GameStart.h"
 
 namespace {
@@ -47,7 +47,7 @@ TEST(WindowedGame, EveryTapAndSwipeCountsOnceAtEveryFrameRate) {
     constexpr int kTaps = 30, kSwipes = 20;
     for (double fps : {30.0, 60.0, 144.0, 240.0}) {
         SCOPED_TRACE(fmt::format("{} frames a second", fps));
-        GameModel::resetToLaunchValues();
+        eng::LaunchValues::resetAll();
         eng::EngineConfig config;
         config.headless = false;
         config.screenWidth = kW;
@@ -89,10 +89,6 @@ TEST(WindowedGame, EveryTapAndSwipeCountsOnceAtEveryFrameRate) {
         ASSERT_EQ(log.speeds.size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i)
             EXPECT_FLOAT_EQ(log.speeds[i], expected[i]) << "swipe " << i;
-        PlayingGame::mGamePausedDialog = nullptr;
-        PlayingGame::mHelp = nullptr;
-        GameMessageHandler::mPanel = nullptr;
-        GameMessageHandler1::mPanel = nullptr;
     }
-    GameModel::resetToLaunchValues();
+    eng::LaunchValues::resetAll();
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "android/AppId.h"
+#include "android/DesktopDialogs.h"
 #include "android/XmlFlatten.h"
 #include "engine/core/Http.h"
 #include "engine/core/Log.h"
@@ -272,6 +273,30 @@ eng::Routine DesktopBackend::parse(std::shared_ptr<eng::HttpRequest> request, st
     tags_ = std::move(flat.tags);
     values_ = std::move(flat.values);
     if (callback) callback->completed();
+}
+
+void DesktopBackend::showCountryListDialog(std::shared_ptr<ICountryListCallback> callback) {
+    engine_.trace().write(engine_.time(), "country_list");
+    openCountryPicker(engine_, [this, callback](const std::string& country) {
+        engine_.trace().write(engine_.time(), "country_chosen", {{"country", country}});
+        if (callback) callback->selectedCountry(country);
+    });
+}
+
+void DesktopBackend::showAlertDialogOneButton(std::shared_ptr<IAlertDialogCallback> callback,
+                                              const std::string& buttonTitle,
+                                              const std::string& title,
+                                              const std::string& message) {
+    engine_.trace().write(engine_.time(), "alert",
+                          {{"title", title}, {"message", message}, {"button", buttonTitle}});
+    openAlertDialog(engine_, buttonTitle, title, message, [this, callback](bool positive) {
+        engine_.trace().write(engine_.time(), "alert_closed", {{"positive", positive}});
+        if (!callback) return;
+        if (positive)
+            callback->positiveButtonClicked();
+        else
+            callback->negativeButtonClicked();
+    });
 }
 
 void DesktopBackend::renderUi() {

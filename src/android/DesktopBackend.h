@@ -9,6 +9,9 @@
 //     {"event":"progress","text":...}   and   {"event":"progress_cancel"}
 //     {"event":"open_url","argv":["xdg-open", url]}
 //     {"event":"notification","title":...,"subtitle":...,"summary":...,"status":...}
+//     {"event":"country_list"}   and   {"event":"country_chosen","country":...}
+//     {"event":"alert","title":...,"message":...,"button":...}   and
+//     {"event":"alert_closed","positive":...}
 #pragma once
 
 #include <memory>
@@ -64,6 +67,12 @@ class DesktopBackend : public PlatformBackend, public eng::System {
                           std::shared_ptr<IXmlParsingCompleted> callback) override;
     void FetchXmlAndParseFromString(const std::string& text,
                                     std::shared_ptr<IXmlParsingCompleted> callback) override;
+    // The country picker and the alert dialog of DesktopDialogs.h, over the running scene;
+    // their answers come on the main loop.
+    void showCountryListDialog(std::shared_ptr<ICountryListCallback> callback) override;
+    void showAlertDialogOneButton(std::shared_ptr<IAlertDialogCallback> callback,
+                                  const std::string& buttonTitle, const std::string& title,
+                                  const std::string& message) override;
     std::vector<std::string> getTagArray() const override { return tags_; }
     std::vector<std::string> getValueArray() const override { return values_; }
 

@@ -21,6 +21,23 @@ class IXmlParsingCompleted {
     virtual void failedToLoad() = 0;
 };
 
+// Told the country the player picked in the country picker, once per opening; a name
+// containing "nothing" when the picker was closed without a choice.
+class ICountryListCallback {
+  public:
+    virtual ~ICountryListCallback() = default;
+    virtual void selectedCountry(const std::string& country) = 0;
+};
+
+// Told which button of an alert dialog was pressed (a one-button dialog closed by the back
+// key counts as the negative one).
+class IAlertDialogCallback {
+  public:
+    virtual ~IAlertDialogCallback() = default;
+    virtual void positiveButtonClicked() = 0;
+    virtual void negativeButtonClicked() = 0;
+};
+
 class PlatformBackend {
   public:
     virtual ~PlatformBackend() = default;
@@ -58,9 +75,15 @@ class PlatformBackend {
     virtual std::vector<std::string> getTagArray() const = 0;
     virtual std::vector<std::string> getValueArray() const = 0;
 
+    // The country picker over the game.
+    virtual void showCountryListDialog(std::shared_ptr<ICountryListCallback> callback) = 0;
+    // An alert dialog with a title, a message and one button.
+    virtual void showAlertDialogOneButton(std::shared_ptr<IAlertDialogCallback> callback,
+                                          const std::string& buttonTitle, const std::string& title,
+                                          const std::string& message) = 0;
+
     // Still to come, each with its callback interface beside IXmlParsingCompleted: sharing
-    // the app, the notification settings screen, the country
-    // picker (a chosen country's name) and the one-button alert dialog (its two buttons).
+    // the app, the notification settings screen and the reminder notification.
 };
 
 }  // namespace platform

@@ -1,8 +1,11 @@
 target_sources(hoops_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlertHandlerPlugin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CountryListHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesktopBackend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DesktopDialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Launcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatformBackend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TarnDialogHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XmlFlatten.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XmlParser.cpp
 )

@@ -1,13 +1,17 @@
 #include "gameplay/PlayingGame.h"
 
+#include "ads/RequestTarnAdsFull.h"
 #include "engine/core/Find.h"
 #include "engine/gui/Gui.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Translations.h"
 #include "gameplay/CameraControllers.h"
 #include "gameplay/GameModel.h"
+#include "leaderboard/TarnUrl.h"
 #include "screens/AudioPlayers.h"
 #include "screens/GameMessageHandler.h"
+#include "screens/GameOverHandler.h"
 #include "screens/MainMenu.h"
 
 namespace {
@@ -46,12 +50,63 @@ std::string PlayingGame::bestScoreKey() {
     }
 }
 
+void PlayingGame::AnimationCompleted() {
+    RequestTarnAdsFull::_mClosedAd.addUnique(this, &PlayingGame::AdClosed);
+    if (RequestTarnAdsFull* ads = RequestTarnAdsFull::GetInstance()) {
+        ads->ShowInterstitial(1);
+        return;
+    }
+    // No ad component in this run (a scene started on its own): the attempt is over at once,
+    // and the dialog still comes a frame later, as after an attempt that showed nothing.
+    eng::callNextFrame([handle = handle()] {
+        if (auto* game = static_cast<PlayingGame*>(eng::resolveHandle(handle))) game->AdClosed();
+    });
+}
+
+void PlayingGame::AdClosed() {
+    mIsYouGotBestScore = false;
+    if (GameOverHandler::IsVisible()) return;
+    GameOverHandler::mHandleGameEvent1.addUnique(this, &PlayingGame::HandleGameOverEvent);
+    switch (GameModel::_GamePlayMode) {
+        case GameModel::TimeAttack:
+            TarnUrl::GAME_CODE = TarnUrl::GAME_CODE_TIME_ATTACK;
+            break;
+        case GameModel::GoalAttack:
+            TarnUrl::GAME_CODE = TarnUrl::GAME_CODE_GOL_ATTACK;
+            break;
+        default:
+            TarnUrl::GAME_CODE = TarnUrl::GAME_CODE_CLASSIC;
+            break;
+    }
+    eng::Prefs& prefs = engine().prefs();
+    if (prefs.getInt(bestScoreKey(), 0) < GameModel::_TotalScore)
+        prefs.setInt(bestScoreKey(), GameModel::_TotalScore);
+    const std::string title = GameModel::_GamePlayMode == GameModel::Classic
+                                  ? eng::translate("game_over", "Game Over")
+                                  : eng::translate("time_over", "Time Over");
+    if (GameOverHandler* dialog = GameOverHandler::GetInstance())
+        dialog->showGameOverDialog(GameModel::_TotalScore, prefs.getInt(bestScoreKey(), 0),
+                                   GameOverHandler::GetPlayerName(), TarnUrl::GAME_CODE, title);
+}
+
+void PlayingGame::HandleGameOverEvent(GameOverHandler::EGameOverEvents aEventId) {
+    if (aEventId != GameOverHandler::EActionReplay) return;
+    _CameraController = eng::findTagged<GameCameraController>(eng::kMainCameraTag);
+    isShowingPopup = true;
+    GameModel::ResetAllGameMemeber1();
+    if (_CameraController) {
+        _CameraController->setCamera();
+        _CameraController->SetPosition();
+    }
+    GameModel::_GameState = GameModel::GameStatePlaying;
+}
+
 bool PlayingGame::pauseDialogShowing() const {
     return mGamePausedDialog && mGamePausedDialog->activeInHierarchy();
 }
 
 bool PlayingGame::gameOverDialogShowing() {
-    return engine().find(GAME_OVER_DIALOG) != nullptr;
+    return GameOverHandler::IsVisible();
 }
 
 void PlayingGame::awake() {
@@ -129,6 +184,10 @@ bool PlayingGame::IsYouGotYourBestScore() {
 
 void PlayingGame::endGame(const std::string& text) {
     GameModel::_GameState = GameModel::GameStateGameCompleted;
+    // Once per scene: a second game-over in the same scene reports once, not twice.
+    if (!bannerEnded_.connected())
+        bannerEnded_ =
+            GameMessageHandler::_EventMsgAnimCompleted.add(this, &PlayingGame::AnimationCompleted);
     // The swipe hint has nothing to say once the game is over.
     if (mHelp) mHelp->setActive(false);
     playOneShot(3);

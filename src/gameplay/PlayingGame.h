@@ -8,11 +8,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Event.h"
 #include "engine/core/LaunchValues.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Painter2D.h"
 #include "engine/render/Texture.h"
 #include "gameplay/GuiWidgets.h"
+#include "screens/GameOverHandler.h"
 
 class GameCameraController;
 
@@ -66,6 +68,12 @@ class PlayingGame : public eng::Component {
     // Ends the game with the text on the message banner.
     void endGame(const std::string& text);
 
+    // The end of a game: the banner's animation ended, then the interstitial attempt, then
+    // the game-over dialog's choice (only replay does something: the next game in this scene).
+    void AnimationCompleted();
+    void AdClosed();
+    void HandleGameOverEvent(GameOverHandler::EGameOverEvents aEventId);
+
   private:
     // Lays the head-up display out for the current screen; again whenever the screen's size
     // changes (a window resized or turned), so nothing sits off-screen.
@@ -77,6 +85,9 @@ class PlayingGame : public eng::Component {
     static bool gameOverDialogShowing();
     float sx(float x) const { return x * static_cast<float>(_ScreenWidth) / 480.0f; }
     float sy(float y) const { return y * static_cast<float>(_ScreenHeight) / 800.0f; }
+    // The banner's event is static and outlives this scene: the connection goes with the
+    // controller, so a game scene that has been left is never told of a later banner.
+    eng::ScopedConnection bannerEnded_;
 };
 
 inline const eng::LaunchValues kPlayingGameLaunchValues{"PlayingGame",

@@ -1,5 +1,6 @@
 target_sources(hoops_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ScoreText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ServerLoaders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SubmitScoreHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TarnUrl.cpp
 )

@@ -9,6 +9,7 @@
 #include "gameplay/Look.h"
 #include "scenes/Scenes.h"
 #include "screens/AudioPlayers.h"
+#include "screens/LanguageLoader.h"
 #include "screens/SplashScene.h"
 
 namespace scenes {
@@ -18,6 +19,7 @@ using eng::GameObject;
 
 void buildLaunch(Engine& e) {
     if (!e.findWithTag(TextureLoader::HANDLER_TAG)) makeTextureLoaderHandler(e);
+    if (!e.find("LanguageLoader")) makeLanguageLoader(e);
     makeAudioPlayers(e);
     // The ad settings first (test mode applies to the first loads), then the kept ad component.
     TarnAdsId::configure(e.settings());

@@ -15,6 +15,7 @@
 // goal panel rests, and the waiting ball below it.
 #include <cmath>
 
+#include "ads/RequestTarnAdsFull.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/AngularBody2D.h"
@@ -32,9 +33,12 @@
 #include "gameplay/PlayingGame.h"
 #include "gameplay/ResumeGui.h"
 #include "gameplay/Triggers.h"
+#include "leaderboard/SubmitScoreHandler.h"
 #include "scenes/Scenes.h"
 #include "screens/AudioPlayers.h"
 #include "screens/GameMessageHandler.h"
+#include "screens/GameOverHandler.h"
+#include "screens/LanguageLoader.h"
 #include "screens/PauseDialog.h"
 
 namespace scenes {
@@ -311,6 +315,11 @@ void buildMainGame(Engine& e) {
                   .color = {1, 1, 1, 1}});
 
     buildPauseDialog(e);
+    buildGameOverDialog(e);
+    buildSubmitScoreDialog(e);
+    // Kept objects the launch makes, for a game scene opened on its own.
+    if (!e.find(RequestTarnAdsFull::HANDLER_OBJECT)) makeTarnAdsHandler(e);
+    if (!e.find("LanguageLoader")) makeLanguageLoader(e);
 }
 
 }  // namespace scenes

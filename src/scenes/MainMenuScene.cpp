@@ -10,6 +10,8 @@
 #include "gameplay/Look.h"
 #include "scenes/Scenes.h"
 #include "screens/AudioPlayers.h"
+#include "screens/LanguageLoader.h"
+#include "screens/LanguageSelectionDlg.h"
 #include "screens/LevelSelection.h"
 #include "screens/PanelMenu.h"
 #include "screens/SplashScene.h"
@@ -49,8 +51,13 @@ void buildMainMenu(Engine& e) {
     panel._Goal = e.find("Hoop");
     panel._Board = e.find("Backboard");
     panel._BallSelected = &ball;
+    // The language dialog over the panel, opened by the flag in the panel's corner.
+    if (GameObject* modes = e.find(LevelSelection::PANEL))
+        if (GameObject* frame = e.find("ModesFrame")) buildLanguageDialog(e, *modes, *frame);
 
     e.createObject("MainMenu").addComponent<PanelMenu>();
+    // The kept loader the launch makes, for a menu opened on its own.
+    if (!e.find("LanguageLoader")) makeLanguageLoader(e);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Find.h"
+#include "screens/LanguageSelectionDlg.h"
 #include "screens/LevelSelection.h"
 #include "screens/SplashScene.h"
 
@@ -15,5 +16,7 @@ void PanelMenu::awake() {
 }
 
 void PanelMenu::update() {
-    if (eng::Engine::instance().input().backPressed()) eng::Engine::instance().quit();
+    // The language dialog takes the back key for itself while it shows.
+    if (eng::Engine::instance().input().backPressed() && !LanguageSelectionDlg::takesBackKey())
+        eng::Engine::instance().quit();
 }

@@ -3,7 +3,10 @@ target_sources(hoops_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BallDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChoiceMarks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameMessageHandler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameOverHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameStart.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LanguageLoader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LanguageSelectionDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LevelSelection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MusicDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PanelMenu.cpp

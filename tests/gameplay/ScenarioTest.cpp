@@ -32,9 +32,11 @@ struct Game {
     }
     const json& state() const { return run.last(); }
     std::vector<json> events(const std::string& kind) const { return run.events(kind); }
-    std::vector<std::string> texts() const {
+    // The texts an object showed, in order; by default the message banner's.
+    std::vector<std::string> texts(const std::string& object = "MessageText") const {
         std::vector<std::string> out;
-        for (const auto& e : events("text")) out.push_back(e["text"]);
+        for (const auto& e : events("text"))
+            if (e["object"] == object) out.push_back(e["text"]);
         return out;
     }
     int sounds(int clip) const {
@@ -67,12 +69,17 @@ TEST(Scenario, ClassicEndsAfterFourMisses) {
     EXPECT_EQ(g.state()["_TotalScore"], 0);
     EXPECT_EQ(g.texts(), std::vector<std::string>{"Game Over"});
     EXPECT_EQ(g.sounds(3), 1) << "the end-of-game sound";
+    // After the banner, the game-over dialog with its title and the player's lines.
+    EXPECT_EQ(g.texts("game_over_title"), std::vector<std::string>{"Game Over"});
+    EXPECT_EQ(g.texts("local_current_score"), std::vector<std::string>{"Current Score : 0"});
 }
 
 TEST(Scenario, TimeAttackEndsAtItsSixtiethTick) {
     Game g("timeattack", "", 62.0, {"--pref", "time=60"});
     ASSERT_EQ(g.run.exitCode, 0) << g.run.err;
-    const auto texts = g.events("text");
+    std::vector<json> texts;
+    for (const auto& t : g.events("text"))
+        if (t["object"] == "MessageText") texts.push_back(t);
     ASSERT_EQ(texts.size(), 1u) << g.run.traceText;
     EXPECT_EQ(texts[0]["text"], "Time Over");
     // The first tick comes at the first step, then one a second: the 60th at 59.02 s.
@@ -95,6 +102,8 @@ TEST(Scenario, GoalAttackStagesGrowAndRunningOutEndsTheGame) {
     EXPECT_EQ(g.state()["_BallScoreTarget1"], 7);
     EXPECT_EQ(g.state()["_TimeOnGoal"], 30);
     EXPECT_EQ(g.texts(), std::vector<std::string>{"Time Over 0"});
+    EXPECT_EQ(g.texts("game_over_title"), std::vector<std::string>{"Time Over"})
+        << "the dialog's title is the mode's, whatever the banner said";
     EXPECT_EQ(g.state()["_GameState"], 6);
     EXPECT_EQ(g.state()["_TotalScore"], 0) << "the new stage started from no score";
 }

@@ -83,7 +83,7 @@ TEST(LaunchScenario, ATimeAttackOfThirtySecondsPlayedToTheEnd) {
     EXPECT_TRUE(stored);
     std::vector<json> over;
     for (const auto& t : g.events("text"))
-        if (t["text"] == "Time Over") over.push_back(t);
+        if (t["object"] == "MessageText" && t["text"] == "Time Over") over.push_back(t);
     ASSERT_EQ(over.size(), 1u) << g.run.traceText;
     // Thirty ticks: the first at the game's first step, then one a second.
     EXPECT_NEAR(over[0]["t"].get<double>(), g.sceneTime(2) + 0.02 + 29.0, 1e-6);

@@ -26,6 +26,15 @@ bool ScriptPlayer::feed(Engine& engine, double now, std::string& error) {
             case ScriptEvent::Kind::Back:
                 input.injectBack();
                 break;
+            case ScriptEvent::Kind::Type:
+                input.injectText(e.name);
+                break;
+            case ScriptEvent::Kind::Backspace:
+                for (int i = 0; i < e.finger; ++i) input.injectBackspace();
+                break;
+            case ScriptEvent::Kind::Wheel:
+                input.injectWheel(e.y);
+                break;
             case ScriptEvent::Kind::Quit:
                 quit_ = true;
                 return true;

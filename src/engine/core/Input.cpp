@@ -41,6 +41,10 @@ void Input::injectEnter() {
     for (View* v : {&frame_, &step_}) v->pendingEnter = true;
 }
 
+void Input::injectWheel(float notches) {
+    for (View* v : {&frame_, &step_}) v->pendingWheel += notches;
+}
+
 void Input::beginFrame() {
     frame_.sample();
 }
@@ -95,6 +99,7 @@ void Input::View::sample() {
     pendingText.clear();
     backspaces = std::exchange(pendingBackspaces, 0);
     enter = std::exchange(pendingEnter, false);
+    wheel = std::exchange(pendingWheel, 0.0f);
 }
 
 }  // namespace eng

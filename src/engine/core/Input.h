@@ -33,12 +33,15 @@ class Input {
     const std::string& textTyped() const { return view().text; }
     int backspaces() const { return view().backspaces; }
     bool enterPressed() const { return view().enter; }
+    // Notches the mouse wheel turned this frame: positive away from the player (scroll up).
+    float wheel() const { return view().wheel; }
 
     void injectTouch(int fingerId, TouchPhase phase, glm::vec2 position);
     void injectBack();
     void injectText(const std::string& utf8);
     void injectBackspace();
     void injectEnter();
+    void injectWheel(float notches);
 
     // Turns the events queued since the last frame into this frame's state. A finger gets at
     // most one new phase per frame; a later event of the same finger (a tap that began and
@@ -66,6 +69,7 @@ class Input {
         std::string pendingText, text;
         int pendingBackspaces = 0, backspaces = 0;
         bool pendingEnter = false, enter = false;
+        float pendingWheel = 0, wheel = 0;
         void sample();
     };
     const View& view() const { return inStep_ ? step_ : frame_; }

@@ -55,7 +55,9 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
         if (!parseNumber(w[0], e.time) || !std::isfinite(e.time) || e.time < 0)
             return fail("expected a time in seconds (a number of at least 0), got '" + w[0] + "'");
         if (w.size() < 2)
-            return fail("a time needs an event after it (touch, back, click or quit)");
+            return fail(
+                "a time needs an event after it (touch, back, click, type, backspace, wheel or "
+                "quit)");
         const std::string& kind = w[1];
         if (kind == "touch") {
             if (w.size() < 5 || w.size() > 6) return fail("expected 'T touch PHASE X Y [FINGER]'");
@@ -77,8 +79,26 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
             if (w.size() != 3) return fail("expected 'T click NAME' (one name, no spaces)");
             e.kind = ScriptEvent::Kind::Click;
             e.name = w[2];
+        } else if (kind == "type") {
+            if (w.size() < 3) return fail("expected 'T type TEXT'");
+            e.kind = ScriptEvent::Kind::Type;
+            // The rest of the line after the word "type" and one space, as written.
+            const auto at = raw.find("type") + 4;
+            e.name = raw.substr(std::min(raw.size(), at + 1));
+            while (!e.name.empty() && (e.name.back() == ' ' || e.name.back() == '\r'))
+                e.name.pop_back();
+        } else if (kind == "backspace") {
+            e.kind = ScriptEvent::Kind::Backspace;
+            e.finger = 1;
+            if (w.size() > 3 || (w.size() == 3 && (!parseNumber(w[2], e.finger) || e.finger < 1)))
+                return fail("expected 'T backspace [N]' with N a whole number of at least 1");
+        } else if (kind == "wheel") {
+            e.kind = ScriptEvent::Kind::Wheel;
+            if (w.size() != 3 || !parseNumber(w[2], e.y) || !std::isfinite(e.y))
+                return fail("expected 'T wheel NOTCHES' (a number)");
         } else {
-            return fail("unknown event '" + kind + "' (touch, back, click or quit)");
+            return fail("unknown event '" + kind +
+                        "' (touch, back, click, type, backspace, wheel or quit)");
         }
         script.events.push_back(std::move(e));
     }

@@ -2,6 +2,9 @@
 //     T touch began|moved|stationary|ended|cancelled X Y [FINGER]
 //     T back
 //     T click NAME
+//     T type TEXT...      (the rest of the line, typed into the focused field)
+//     T backspace [N]
+//     T wheel NOTCHES     (positive scrolls up)
 //     T quit
 // T in seconds since launch, X Y in screen pixels from the bottom-left; '#' starts a comment.
 #pragma once
@@ -16,13 +19,13 @@
 namespace eng {
 
 struct ScriptEvent {
-    enum class Kind { Touch, Back, Click, Quit };
+    enum class Kind { Touch, Back, Click, Type, Backspace, Wheel, Quit };
     double time = 0.0;
     Kind kind = Kind::Quit;
     TouchPhase phase = TouchPhase::Began;
     float x = 0.0f, y = 0.0f;
     int finger = 0;
-    std::string name;  // click target
+    std::string name;  // click target, or the text typed
     int line = 0;
 };
 

@@ -103,6 +103,12 @@ void WindowInput::handle(const SDL_Event& e, Input& input, glm::vec2 pointScale,
                 input.injectEnter();
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            // Natural scrolling flips the sign; the player's gesture is what counts.
+            const float notches = static_cast<float>(e.wheel.y);
+            input.injectWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches);
+            break;
+        }
         case SDL_TEXTINPUT:
             input.injectText(e.text.text);
             break;

@@ -31,6 +31,8 @@ void InputField::setCharacterLimit(int limit) {
 
 void InputField::setTextComponent(Text* text) {
     textComponent_ = text;
+    // However long the value grows, the field shows where the typing is.
+    if (text) text->setKeepsEnd(true);
     show();
 }
 
@@ -90,7 +92,8 @@ void InputField::drawCaret(Painter2D& painter, float alpha, float textScale) con
     const Rect box =
         toScreenPixels(referenceRectOf(t->gameObject()), e.screenWidth(), e.screenHeight());
     const TextStyle style = t->drawStyle(alpha, textScale);
-    const float width = text_.empty() ? 0.0f : painter.measureText(text_, style).x;
+    const float width =
+        text_.empty() ? 0.0f : painter.measureText(t->shownText(painter, box.w, style), style).x;
     const float h = static_cast<float>(style.fontSize);
     float x = box.x + width;
     switch (style.align) {

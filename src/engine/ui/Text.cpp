@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Engine.h"
 
@@ -50,9 +51,28 @@ TextStyle Text::drawStyle(float alpha, float textScale) const {
     return s;
 }
 
+std::string Text::shownText(Painter2D& painter, float width, const TextStyle& style) const {
+    if (!keepEnd_ || wrap_ || painter.measureText(text_, style).x <= width) return text_;
+    // Halves the dropped part's bounds until the longest end that fits with the ellipsis.
+    const std::string ellipsis = "\u2026";
+    std::vector<std::size_t> starts;  // where each code point begins
+    for (std::size_t i = 0; i < text_.size(); ++i)
+        if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) starts.push_back(i);
+    std::size_t lo = 0, hi = starts.size();  // keep starts[lo..]; hi: known to fit (empty end)
+    while (lo + 1 < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (painter.measureText(ellipsis + text_.substr(starts[mid]), style).x <= width)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return hi < starts.size() ? ellipsis + text_.substr(starts[hi]) : ellipsis;
+}
+
 void Text::draw(Painter2D& painter, const Rect& pixels, float alpha, float textScale) const {
     if (text_.empty() || color_.a * alpha <= 0.0f) return;
-    painter.drawText(text_, pixels, drawStyle(alpha, textScale));
+    const TextStyle style = drawStyle(alpha, textScale);
+    painter.drawText(shownText(painter, pixels.w, style), pixels, style);
 }
 
 }  // namespace eng

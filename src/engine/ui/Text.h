@@ -34,6 +34,12 @@ class Text : public Graphic {
     void setWrap(bool on) { wrap_ = on; }
     bool bold() const { return bold_; }
     void setBold(bool on) { bold_ = on; }
+    // A one-line text wider than its box shows its end, after an ellipsis (a field's value
+    // while it is typed); otherwise a text is drawn whole.
+    bool keepsEnd() const { return keepEnd_; }
+    void setKeepsEnd(bool on) { keepEnd_ = on; }
+    // What draw() shows of the text in a box `width` pixels wide.
+    std::string shownText(Painter2D& painter, float width, const TextStyle& style) const;
     // All of the above and the colour at once.
     void setStyle(const TextStyle& style);
     // The style as drawn: the font size in pixels for `textScale`, the colour faded by `alpha`.
@@ -50,6 +56,7 @@ class Text : public Graphic {
     TextAlign align_ = TextAlign::UpperLeft;
     bool wrap_ = false;
     bool bold_ = false;
+    bool keepEnd_ = false;
 };
 
 }  // namespace eng

@@ -1,0 +1,84 @@
+// The game-over dialog "GameOverDialog" of the game scene: the title, the player's name, best
+// and current score, and the world's best player of the mode with the flag of the country,
+// fetched from the score server as the dialog opens. Its buttons submit the score, play again
+// or close (which also plays again); the back key plays again too. The owner learns the
+// player's choice through mHandleGameEvent1.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/LaunchValues.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+class Engine;
+class GameObject;
+}  // namespace eng
+
+class LoadImageFromServer;
+
+class GameOverHandler : public eng::Component {
+  public:
+    enum EGameOverEvents {
+        EActionSubmit = 1,
+        EActionNextLevel = 2,
+        EActionReplay = 3,
+        ECancel = 4
+    };
+
+  private:
+    static inline eng::Signal<EGameOverEvents> handleGameEvent_;
+
+  public:
+    using HandleGameOverDelegate = eng::Sink<EGameOverEvents>;
+    // Told the player's choice; a press of replay forgets every receiver afterwards.
+    static inline HandleGameOverDelegate mHandleGameEvent1{handleGameEvent_};
+
+    static inline eng::Ref<eng::GameObject> mGameOverDialog;  // "GameOverDialog"
+    // The world's best entry last received.
+    static inline std::string mGlobalPlayerName, mGlobalCountryName, mGlobalTopScore;
+
+    std::string mGameCode;
+    std::shared_ptr<LoadImageFromServer> mImageLoader;
+    glm::vec2 mSizeOfFlag{64, 64};
+
+    static GameOverHandler* GetInstance();
+    static bool IsVisible();
+    // The stored player name, "Not Found" when there is none.
+    static std::string GetPlayerName();
+
+    void awake() override;
+    void update() override;
+
+    void showGameOverDialog(int aCurrentLocalScore, int aLocalTopScore,
+                            const std::string& aPlayerName, const std::string& aGameCode,
+                            const std::string& aTitle);
+    void HandleGameOverDialogEvent(int aEventNumber);
+    void TextLoaded(std::string aText);
+    void FlagLoaded(eng::TexturePtr aTexture);
+    void DialogClosed();
+
+    static void resetToLaunchValues() {
+        handleGameEvent_.removeAll();
+        mGameOverDialog = nullptr;
+        mGlobalPlayerName.clear();
+        mGlobalCountryName.clear();
+        mGlobalTopScore.clear();
+    }
+
+  private:
+    void hide();
+};
+
+// Builds the dialog "GameOverDialog", hidden by its component at creation. Its buttons are
+// "GameOverSubmitButton", "GameOverReplayButton" and "GameOverCloseButton".
+eng::GameObject& buildGameOverDialog(eng::Engine& engine);
+
+inline const eng::LaunchValues kGameOverHandlerLaunchValues{"GameOverHandler",
+                                                            &GameOverHandler::resetToLaunchValues};

@@ -1,0 +1,56 @@
+// The language dialog "LanguageSelectDialog" of the menu: one button per language, each with
+// its flag and its own name, and the menu's button "LanguageSelector" that opens it and shows
+// the chosen language's flag. A language button stores the choice and loads its texts.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/LaunchValues.h"
+#include "engine/core/Ref.h"
+
+namespace eng {
+class Engine;
+class GameObject;
+}  // namespace eng
+
+class LanguageSelectionDlg : public eng::Component {
+  public:
+    // "LanguageSelectDialog"; unset, or gone with its scene, until a dialog finds it.
+    static inline eng::Ref<eng::GameObject> mLanguageDialog;
+    // The stored name of the last language chosen in this run.
+    static inline std::string mLanguageName = "English";
+    // Arguments that only close the dialog's callers' way, changing nothing.
+    static constexpr int LANGUAGE_NONE = 97, LANGUAGE_NONE_2 = 99;
+
+    void awake() override;
+    void update() override;
+
+    // A language button: the language constant minus 1 (0 English ... 10 Danish).
+    void languageSelected(int aLanguage);
+    void cancelDialogFromDialog();
+
+    // Shows the chosen language's flag on "LanguageSelector".
+    static void showChosenFlag();
+    // Whether this frame's back press belongs to the dialog (it shows, or it just closed on
+    // it), so the menu behind it does not act on the same press.
+    static bool takesBackKey();
+
+    static inline long mBackTakenFrame = -1;
+
+    static void resetToLaunchValues() {
+        mBackTakenFrame = -1;
+        mLanguageDialog = nullptr;
+        mLanguageName = "English";
+    }
+};
+
+inline const eng::LaunchValues kLanguageSelectionDlgLaunchValues{
+    "LanguageSelectionDlg", &LanguageSelectionDlg::resetToLaunchValues};
+
+// Builds the dialog "LanguageSelectDialog" under `parent` (hidden by its component at
+// creation) and the button "LanguageSelector" that opens it, in the top right corner of
+// `selectorParent`. The language buttons are "LanguageEnglishButton" ...
+// "LanguageDANISHButton" (by stored name); the close cross is "LanguageCloseButton".
+void buildLanguageDialog(eng::Engine& engine, eng::GameObject& parent,
+                         eng::GameObject& selectorParent);

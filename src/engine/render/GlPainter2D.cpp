@@ -19,6 +19,9 @@ namespace {
 constexpr int kAtlasMax = 2048;
 // 16-bit indices: four vertices a quad.
 constexpr std::size_t kMaxQuads = 16384;
+// The atlas's white corner: filled rectangles sample its middle, which bilinear filtering
+// reads as white whatever the glyphs beside it.
+constexpr int kWhiteSide = 4;
 
 const char* kVertexShader = R"(
 uniform vec2 uScreen;
@@ -92,16 +95,13 @@ GlPainter2D::GlPainter2D(FontLibrary& fonts, GlTextures& textures)
                  GL_STATIC_DRAW);
     glBindVertexArray(0);
 
-    const std::uint8_t white[4] = {255, 255, 255, 255};
-    white_ = makeTexture(1, 1, white);
-    atlas_ = makeTexture(atlasSize_, atlasSize_, nullptr);
+    makeAtlas();
     clearAtlas();
     vertices_.reserve(4096);
 }
 
 GlPainter2D::~GlPainter2D() {
     if (query_) glDeleteQueries(1, &query_);
-    glDeleteTextures(1, &white_);
     glDeleteTextures(1, &atlas_);
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
@@ -125,7 +125,7 @@ void GlPainter2D::bindSource() {
         textures_.bind(*texture_, wrap_);
         return;
     }
-    textures_.bindFlat(source_ == Source::Atlas ? atlas_ : white_);
+    textures_.bindFlat(atlas_);
 }
 
 void GlPainter2D::flush() {
@@ -159,10 +159,9 @@ void GlPainter2D::flush() {
         glEndQuery(GL_SAMPLES_PASSED);
         GLint64 n = 0;
         glGetQueryObjecti64v(query_, GL_QUERY_RESULT, &n);
-        const std::string what = source_ == Source::Atlas   ? "text"
-                                 : source_ == Source::White ? "white"
-                                 : texture_                 ? texture_->name()
-                                                            : "?";
+        const std::string what = source_ == Source::Atlas ? "text and fills"
+                                 : texture_               ? texture_->name()
+                                                          : "?";
         counts_.push_back(
             {what, static_cast<int>(vertices_.size() / 4), static_cast<long long>(n)});
     }
@@ -215,7 +214,8 @@ void GlPainter2D::drawTextureRegion(const Texture* texture, const Rect& rect, co
 }
 
 void GlPainter2D::fillRect(const Rect& rect, const Color& color) {
-    quad(Source::White, nullptr, rect, {0, 0, 1, 1}, color);
+    const float middle = static_cast<float>(kWhiteSide / 2) / static_cast<float>(atlasSize_);
+    quad(Source::Atlas, nullptr, rect, {middle, middle, 0, 0}, color);
 }
 
 void GlPainter2D::setClip(const Rect* clip) {
@@ -233,9 +233,20 @@ void GlPainter2D::setClip(const Rect* clip) {
     glScissor(x, screenH_ - y - h, w, h);
 }
 
+void GlPainter2D::makeAtlas() {
+    if (atlas_) glDeleteTextures(1, &atlas_);
+    atlas_ = makeTexture(atlasSize_, atlasSize_, nullptr);
+    const std::vector<std::uint8_t> white(kWhiteSide * kWhiteSide * 4, 255);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWhiteSide, kWhiteSide, GL_RGBA, GL_UNSIGNED_BYTE,
+                    white.data());
+}
+
 void GlPainter2D::clearAtlas() {
     glyphs_.clear();
-    shelfX_ = shelfY_ = shelfH_ = 0;
+    // The first shelf starts beside the white corner.
+    shelfX_ = kWhiteSide + 1;
+    shelfY_ = 0;
+    shelfH_ = kWhiteSide;
 }
 
 const GlPainter2D::AtlasGlyph* GlPainter2D::glyph(Font& font, char32_t c) {
@@ -262,8 +273,7 @@ const GlPainter2D::AtlasGlyph* GlPainter2D::glyph(Font& font, char32_t c) {
         clearAtlas();
         if (atlasSize_ < kAtlasMax) {
             atlasSize_ *= 2;
-            glDeleteTextures(1, &atlas_);
-            atlas_ = makeTexture(atlasSize_, atlasSize_, nullptr);
+            makeAtlas();
         }
     }
     // White with the coverage as alpha, so the vertex colour gives the text its colour.

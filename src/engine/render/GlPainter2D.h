@@ -31,7 +31,7 @@ class GlPainter2D : public PainterBase {
     int drawCallsLastFrame() const { return lastDraws_; }
     // With counting on, each batch counts the fragments it writes (see Renderer).
     struct BatchCount {
-        std::string what;  // the texture's name, "white" (filled rectangles) or "text"
+        std::string what;  // the texture's name, or "text and fills"
         int quads;
         long long fragments;
     };
@@ -47,20 +47,22 @@ class GlPainter2D : public PainterBase {
         float u0, v0, u1, v1;
         int w, h, offsetX;
     };
-    // Where the batch's texture comes from: a game texture, the white pixel or the atlas.
-    enum class Source { Texture, White, Atlas };
+    // Where the batch's texture comes from: a game texture, or the atlas of glyphs, whose
+    // corner is white for filled rectangles, so that text and fills share one batch.
+    enum class Source { Texture, Atlas };
 
     void quad(Source source, const Texture* texture, const Rect& r, const Rect& uv, const Color& c);
     const AtlasGlyph* glyph(Font& font, char32_t c);
     void clearAtlas();
+    void makeAtlas();
     void bindSource();
 
     GlTextures& textures_;
-    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0, atlas_ = 0;
+    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;
     int screenLoc_ = -1;
     int screenW_ = 1, screenH_ = 1;
     std::vector<Vertex> vertices_;
-    Source source_ = Source::White;
+    Source source_ = Source::Atlas;
     const Texture* texture_ = nullptr;
     GlTextures::Wrap wrap_ = GlTextures::Wrap::Flat;
     int draws_ = 0, lastDraws_ = 0;

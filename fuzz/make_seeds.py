@@ -136,6 +136,24 @@ def xml_documents():
     write("tags", "nested.txt", "a\n<r><a><a>x</a></a><a>y</a></r>")
 
 
+def ad_answers():
+    # The first byte picks the reader: 0 a house-ad network's creative answer, 1 the ad
+    # configuration document.
+    write("ads", "creative.txt", b"\x00picture /ads/creatives/google-banner.png\n"
+          b"click https://store.example.com/apps/details?id=com.quillpond.skyhop\n")
+    write("ads", "climbing.txt", b"\x00picture /ads/../etc/passwd\r\nclick x\n")
+    write("ads", "unknown-line.txt", b"\x00picture /ads/a.png\nscript evil\n")
+    ads = os.path.join(HERE, "..", "server", "content", "admin", "status_files",
+                       "get_ads_visibility_status.xml")
+    with open(ads, "rb") as f:
+        write("ads", "configuration.xml", b"\x01" + f.read())
+    write("ads", "priority.xml",
+          b"\x01<r><IsCheckUpdate>1</IsCheckUpdate><GoogleFullAd>ca-app-pub-</GoogleFullAd>"
+          b"<IsShowFB>1</IsShowFB><ISDelayFB>0</ISDelayFB><ShowPerc>5</ShowPerc>"
+          b"<IsShowFBonStart>1</IsShowFBonStart><BannerPriority>admob</BannerPriority></r>")
+    write("ads", "tags-first.xml", b"\x01<IsCheckUpdate>1</IsCheckUpdate><ShowPerc>5</ShowPerc>")
+
+
 def settings_files():
     write("settings", "servers.toml",
           'score_server = "http://127.0.0.1:8080"\ncontent_server = "http://127.0.0.1:8081"\n'
@@ -172,6 +190,7 @@ if __name__ == "__main__":
     pictures()
     score_answers()
     xml_documents()
+    ad_answers()
     settings_files()
     input_scripts()
     server_queries()

@@ -164,7 +164,7 @@ void GoogleAdBanner::LoadBanner() {
             raw->show();
         });
     });
-    view->mOnFailed.add("audience-failed", [this, old](const std::string& error) {
+    view->mOnFailed.add("audience-failed", [old](const std::string& error) {
         eng::logInfo("banner of the second network not loaded: {}", error);
         const bool wanted = mIsShowingAds;
         disposeView(old);

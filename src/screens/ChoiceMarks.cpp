@@ -4,7 +4,7 @@
 #include "engine/ui/Image.h"
 
 void ChoiceMarks::update() {
-    const int value = eng::Engine::instance().prefs().getInt(key, fallback);
+    const int value = read ? read() : eng::Engine::instance().prefs().getInt(key, fallback);
     for (const Option& o : options) {
         const bool on = o.value == value;
         if (plain || chosen) o.face->setSprite(on ? chosen : plain);

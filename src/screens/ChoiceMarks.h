@@ -2,6 +2,7 @@
 // button's face gets the chosen sprite or tint (and its badge), the others the plain one.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ class ChoiceMarks : public eng::Component {
     // The stored preference that holds the choice, and its value when none is stored.
     std::string key;
     int fallback = 0;
+    // When set, the choice is read through it instead (a stored value that needs checking).
+    std::function<int()> read;
     struct Option {
         int value;
         eng::Image* face;

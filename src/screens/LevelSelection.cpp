@@ -143,7 +143,7 @@ class TimeCaption : public eng::Component {
   public:
     eng::Text* caption = nullptr;
     void update() override {
-        const int seconds = eng::Engine::instance().prefs().getInt("time", 60);
+        const int seconds = GameModel::storedGameTime();
         const std::string text = fmt::format("{} s", seconds);
         if (caption && caption->text() != text) caption->setText(text);
     }

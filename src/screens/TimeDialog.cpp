@@ -4,6 +4,7 @@
 
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "gameplay/GameModel.h"
 #include "gameplay/Look.h"
 #include "screens/ChoiceMarks.h"
 #include "screens/LevelSelection.h"
@@ -18,8 +19,8 @@ void buildTimeDialog(eng::Engine& e, eng::GameObject& parent, const look::Sprite
                  eng::TextKey{"time_hint", "How long a Time Attack lasts"},
                  look::style(18, look::INK, false));
     auto& marks = d.addComponent<ChoiceMarks>();
-    marks.key = "time";
-    marks.fallback = 60;
+    // A damaged stored time marks the 60 s the game will run.
+    marks.read = &GameModel::storedGameTime;
     marks.plain = sprites.blue;
     marks.chosen = sprites.orange;
     const int seconds[] = {30, 60, 90, 120};

@@ -144,6 +144,19 @@ TEST_F(Selection, TimeButtonsStoreTheirSecondsAndCloseTheDialog) {
     tap("TimeCloseButton");
     EXPECT_FALSE(shown("TimeSelection"));
     EXPECT_EQ(engine->prefs().getInt("time", 0), 60);
+
+    // A damaged stored time shows, and marks, the 60 s a game then runs.
+    engine->prefs().setInt("time", -5);
+    tap("TimeButton");
+    steps(1);
+    EXPECT_EQ(engine->findPath("TimeButton/Seconds")->getComponent<eng::Text>()->text(), "60 s");
+    auto face = [&](int s) {
+        return engine->find("Time" + std::to_string(s) + "Button")
+            ->getComponent<eng::Image>()
+            ->sprite();
+    };
+    EXPECT_NE(face(60), face(30)) << "the 60 s button is marked";
+    EXPECT_EQ(face(30), face(90));
 }
 
 TEST_F(Selection, TheMusicDialogMarksTheThirdTrackOnOpeningAndTheChosenOneAfter) {

@@ -52,16 +52,17 @@ std::filesystem::path dataDirectory(const LaunchOptions& options) {
 }
 
 const char* const kControls =
-    "Controls:\n"
-    "  mouse      a finger: press, swipe upward and let go to throw; click to tap a button\n"
-    "  Escape     the back key: pauses a game (once more: back to the menu); quits from the menu\n"
-    "  F11        full screen on and off\n"
+    "Controls (in a window):\n"
+    "  mouse    a finger: press, swipe up and let go to throw; click to tap a button\n"
+    "  Escape   the back key: pause a game, then back to the menu; quit from the menu\n"
+    "  F11      full screen on and off\n"
     "\n"
     "Stored preferences live in $XDG_DATA_HOME/hoops (else ~/.local/share/hoops).";
 
 ParseResult parseOptions(int argc, const char* const* argv) {
     CLI::App cli{"hoops " HOOPS_VERSION ": flick the ball, sink the shot.", "hoops"};
     cli.footer(kControls);
+    cli.get_formatter()->column_width(24);
     cli.set_version_flag("--version", "hoops " HOOPS_VERSION, "print the version and exit");
     LaunchOptions o;
     std::string screen, input, trace, screenshot, dataDir, settings, assets;
@@ -73,9 +74,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     cli.add_option("--screen", screen, "screen size WxH in pixels (default 480x800)");
     cli.add_option("--data-dir", dataDir, "folder of the stored preferences");
     cli.add_option("--settings", settings, "TOML file overriding the built-in settings");
-    cli.add_option("--assets", assets,
-                   "resource folder (default: assets beside the program, else "
-                   "../share/hoops/assets)");
+    cli.add_option("--assets", assets, "resource folder (default: found beside the program)");
     cli.add_option("--pref", prefs, "KEY=VALUE stored before the first scene (repeatable)");
     cli.add_option("--trace", trace, "write a JSON-lines trace of the run to this file");
     cli.add_option("--screenshot", screenshot, "write the last frame as PNG (with --until)");

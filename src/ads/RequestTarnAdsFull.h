@@ -19,6 +19,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/LaunchValues.h"
 #include "engine/core/Ref.h"
+#include "gameplay/Ports.h"
 
 namespace eng {
 class Engine;
@@ -26,9 +27,7 @@ class GameObject;
 class Routine;
 }  // namespace eng
 
-class RequestTarnAdsFull : public eng::Component {
-    static inline eng::Signal<> closedAd_;
-
+class RequestTarnAdsFull : public eng::Component, public InterstitialAds {
   public:
     using AdClosedDelegate = eng::Sink<>;
 
@@ -37,8 +36,7 @@ class RequestTarnAdsFull : public eng::Component {
     std::shared_ptr<AdView> interstitialAd;
     bool isFacebookAdLoaded = false;
 
-    // The ad-finished event, consumed by each raise.
-    static inline AdClosedDelegate _mClosedAd{closedAd_};
+    // The ad-finished event, consumed by each raise: InterstitialAds::_mClosedAd.
     static inline bool mIsSendCallback = false;
     // Holds the ad-finished event back until the start-of-app attempt is over.
     static inline bool mIsStopExit = true;
@@ -66,13 +64,13 @@ class RequestTarnAdsFull : public eng::Component {
     static constexpr int ICON_FRAMES = 11;
 
     // The kept object that carries it, as built and as found.
-    static constexpr const char* HANDLER_OBJECT = "TarnAdsHandler";
+    static constexpr const char* HANDLER_OBJECT = InterstitialAds::OBJECT;
     // The component on "TarnAdsHandler" or one of its children; null when there is none.
     static RequestTarnAdsFull* GetInstance();
 
     // A request for an interstitial; the second network is only shown or loaded when the
     // argument is 1.
-    void ShowInterstitial(int mIsShowFbForStart);
+    void ShowInterstitial(int mIsShowFbForStart) override;
     static void SetEventToNull() { closedAd_.removeAll(); }
 
     void LoadGoogle();

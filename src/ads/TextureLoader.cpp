@@ -10,7 +10,7 @@
 #include "engine/core/Http.h"
 #include "engine/core/Log.h"
 #include "engine/render/DownloadedPicture.h"
-#include "leaderboard/TarnUrl.h"
+#include "gameplay/TarnUrl.h"
 
 void TextureLoader::awake() {
     if (platform::beginsNewRun<TextureLoader>()) {

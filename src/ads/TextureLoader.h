@@ -17,6 +17,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/render/Texture.h"
+#include "gameplay/Ports.h"
 
 namespace eng {
 class Engine;
@@ -24,13 +25,13 @@ class GameObject;
 class Routine;
 }  // namespace eng
 
-class TextureLoader : public eng::Component {
+class TextureLoader : public eng::Component, public HousePromotion {
   public:
     using TextureLoaded = eng::Sink<eng::TexturePtr>;
 
     // The kept object that carries it, as built and as found.
-    static constexpr const char* HANDLER_OBJECT = "TextureLoaderHandler";
-    static constexpr const char* HANDLER_TAG = "textureloadertag";
+    static constexpr const char* HANDLER_OBJECT = HousePromotion::OBJECT;
+    static constexpr const char* HANDLER_TAG = HousePromotion::TAG;
 
     // The app opened when no picture is shown.
     static inline const std::string FALLBACK_APP_ID = "com.hollowmere.lullabell";
@@ -64,9 +65,9 @@ class TextureLoader : public eng::Component {
 
     eng::TexturePtr GetTarnAdvertisemetTexture() const { return mLoadedTexture; }
     // The store page of the app shown, or of the fallback app when none is.
-    void OpenUrlOnClick();
+    void OpenUrlOnClick() override;
     // Moves to the next app and loads its picture.
-    void reloadTexture();
+    void reloadTexture() override;
     // Loads the picture of the app at mIndexOfAds.
     void loadTexture();
     // A downloaded picture (none when it failed): kept as the current one, and announced

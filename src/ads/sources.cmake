@@ -1,4 +1,4 @@
-target_sources(hoops_game PRIVATE
+target_sources(hoops_ads PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AdNetwork.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GoogleAdBanner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HouseAdNetwork.cpp

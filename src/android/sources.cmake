@@ -1,4 +1,4 @@
-target_sources(hoops_game PRIVATE
+target_sources(hoops_android PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlertHandlerPlugin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CountryListHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesktopBackend.cpp
@@ -9,7 +9,7 @@ target_sources(hoops_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/XmlFlatten.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XmlParser.cpp
 )
-target_link_libraries(hoops_game PRIVATE PkgConfig::PUGIXML)
+target_link_libraries(hoops_android PRIVATE PkgConfig::PUGIXML)
 # The version the app reports is the project's.
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/DesktopBackend.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS HOOPS_VERSION="${PROJECT_VERSION}")

@@ -15,7 +15,7 @@
 #include "engine/render/Window.h"
 #include "engine/render/WindowedRunner.h"
 #include "engine/ui/UiSystem.h"
-#include "leaderboard/TarnUrl.h"
+#include "gameplay/TarnUrl.h"
 #include "scenes/Runtime.h"
 #include "scenes/Scenes.h"
 #include "screens/AudioPlayers.h"

@@ -1,18 +1,15 @@
 #include "gameplay/PlayingGame.h"
 
-#include "ads/RequestTarnAdsFull.h"
 #include "engine/core/Find.h"
 #include "engine/gui/Gui.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Translations.h"
 #include "gameplay/CameraControllers.h"
+#include "gameplay/GameFlow.h"
 #include "gameplay/GameModel.h"
-#include "leaderboard/TarnUrl.h"
-#include "screens/AudioPlayers.h"
-#include "screens/GameMessageHandler.h"
-#include "screens/GameOverHandler.h"
-#include "screens/MainMenu.h"
+#include "gameplay/Ports.h"
+#include "gameplay/TarnUrl.h"
 
 namespace {
 
@@ -26,8 +23,14 @@ eng::TexturePtr texture(const std::string& path) {
 }
 
 void playOneShot(int clip) {
-    if (auto* player = eng::findNamed<OneShotAudioPlayer>(ONE_SHOT_PLAYER))
+    if (auto* player = eng::findNamed<OneShotSounds>(OneShotSounds::OBJECT))
         player->PlayOneShot(clip);
+}
+
+// The first banner (the end of a game) shows.
+bool bannerShowing() {
+    const MessageBannerPort* banner = MessageBannerPort::mGameMessage.get();
+    return banner && banner->IsShowing();
 }
 
 float w(const eng::TexturePtr& t) {
@@ -51,8 +54,9 @@ std::string PlayingGame::bestScoreKey() {
 }
 
 void PlayingGame::AnimationCompleted() {
-    RequestTarnAdsFull::_mClosedAd.addUnique(this, &PlayingGame::AdClosed);
-    if (RequestTarnAdsFull* ads = RequestTarnAdsFull::GetInstance()) {
+    InterstitialAds::_mClosedAd.addUnique(this, &PlayingGame::AdClosed);
+    eng::GameObject* handler = engine().find(InterstitialAds::OBJECT);
+    if (auto* ads = handler ? handler->getComponentInChildren<InterstitialAds>() : nullptr) {
         ads->ShowInterstitial(1);
         return;
     }
@@ -65,8 +69,8 @@ void PlayingGame::AnimationCompleted() {
 
 void PlayingGame::AdClosed() {
     mIsYouGotBestScore = false;
-    if (GameOverHandler::IsVisible()) return;
-    GameOverHandler::mHandleGameEvent1.addUnique(this, &PlayingGame::HandleGameOverEvent);
+    if (gameOverDialogShowing()) return;
+    GameOverDialogPort::mHandleGameEvent1.addUnique(this, &PlayingGame::HandleGameOverEvent);
     switch (GameModel::_GamePlayMode) {
         case GameModel::TimeAttack:
             TarnUrl::GAME_CODE = TarnUrl::GAME_CODE_TIME_ATTACK;
@@ -84,13 +88,13 @@ void PlayingGame::AdClosed() {
     const std::string title = GameModel::_GamePlayMode == GameModel::Classic
                                   ? eng::translate("game_over", "Game Over")
                                   : eng::translate("time_over", "Time Over");
-    if (GameOverHandler* dialog = GameOverHandler::GetInstance())
+    if (GameOverDialogPort* dialog = GameOverDialogPort::mInstance.get())
         dialog->showGameOverDialog(GameModel::_TotalScore, prefs.getInt(bestScoreKey(), 0),
-                                   GameOverHandler::GetPlayerName(), TarnUrl::GAME_CODE, title);
+                                   dialog->PlayerName(), TarnUrl::GAME_CODE, title);
 }
 
-void PlayingGame::HandleGameOverEvent(GameOverHandler::EGameOverEvents aEventId) {
-    if (aEventId != GameOverHandler::EActionReplay) return;
+void PlayingGame::HandleGameOverEvent(GameOverDialogPort::EGameOverEvents aEventId) {
+    if (aEventId != GameOverDialogPort::EActionReplay) return;
     _CameraController = eng::findTagged<GameCameraController>(eng::kMainCameraTag);
     isShowingPopup = true;
     GameModel::ResetAllGameMemeber1();
@@ -106,7 +110,8 @@ bool PlayingGame::pauseDialogShowing() const {
 }
 
 bool PlayingGame::gameOverDialogShowing() {
-    return GameOverHandler::IsVisible();
+    const GameOverDialogPort* dialog = GameOverDialogPort::mInstance.get();
+    return dialog && dialog->IsShowing();
 }
 
 void PlayingGame::awake() {
@@ -185,23 +190,24 @@ bool PlayingGame::IsYouGotYourBestScore() {
 void PlayingGame::endGame(const std::string& text) {
     GameModel::_GameState = GameModel::GameStateGameCompleted;
     // Once per scene: a second game-over in the same scene reports once, not twice.
-    if (!bannerEnded_.connected())
+    MessageBannerPort* banner = MessageBannerPort::mGameMessage.get();
+    if (banner && !bannerEnded_.connected())
         bannerEnded_ =
-            GameMessageHandler::_EventMsgAnimCompleted.add(this, &PlayingGame::AnimationCompleted);
+            banner->AnimationCompletedEvent().add(this, &PlayingGame::AnimationCompleted);
     // The swipe hint has nothing to say once the game is over.
     if (mHelp) mHelp->setActive(false);
     playOneShot(3);
-    if (GameMessageHandler* banner = GameMessageHandler::GetInstance()) banner->ShowMessage(text);
+    if (banner) banner->ShowMessage(text);
 }
 
 void PlayingGame::fixedUpdate() {
     followScreenSize();
-    if (GameMessageHandler::IsVisible() || gameOverDialogShowing()) return;
+    if (bannerShowing() || gameOverDialogShowing()) return;
     eng::Engine& e = engine();
     const float now = static_cast<float>(e.time());
     if (GameModel::_GameState == GameModel::GameStatePlaying) {
         if (IsYouGotYourBestScore()) {
-            if (GameMessageHandler1* banner = GameMessageHandler1::GetInstance())
+            if (MessageBannerPort* banner = MessageBannerPort::mGameMessage1.get())
                 banner->ShowMessage("You got your best score!");
             playOneShot(1);
         }
@@ -209,7 +215,7 @@ void PlayingGame::fixedUpdate() {
             const bool wasShowing = pauseDialogShowing();
             if (_CameraController) _CameraController->setCamera();
             if (wasShowing) {
-                MainMenu::mIsShowLevelScreen = true;
+                GameFlow::mIsShowLevelScreen = true;
                 e.loadScene("MainMenu");
                 return;
             }
@@ -304,7 +310,7 @@ void PlayingGame::ButtonNearClicked(int) {
 }
 
 void PlayingGame::onGui() {
-    if (pauseDialogShowing() || GameMessageHandler::IsVisible() || gameOverDialogShowing() ||
+    if (pauseDialogShowing() || bannerShowing() || gameOverDialogShowing() ||
         GameModel::_GameState != GameModel::GameStatePlaying)
         return;
     followScreenSize();

@@ -14,7 +14,7 @@
 #include "engine/render/Painter2D.h"
 #include "engine/render/Texture.h"
 #include "gameplay/GuiWidgets.h"
-#include "screens/GameOverHandler.h"
+#include "gameplay/Ports.h"
 
 class GameCameraController;
 
@@ -72,7 +72,7 @@ class PlayingGame : public eng::Component {
     // the game-over dialog's choice (only replay does something: the next game in this scene).
     void AnimationCompleted();
     void AdClosed();
-    void HandleGameOverEvent(GameOverHandler::EGameOverEvents aEventId);
+    void HandleGameOverEvent(GameOverDialogPort::EGameOverEvents aEventId);
 
   private:
     // Lays the head-up display out for the current screen; again whenever the screen's size

@@ -1,26 +1,26 @@
 #include "gameplay/ResumeGui.h"
 
-#include "ads/TextureLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Find.h"
 #include "gameplay/BallMovement.h"
 #include "gameplay/CameraControllers.h"
+#include "gameplay/GameFlow.h"
 #include "gameplay/GameModel.h"
 #include "gameplay/PlayingGame.h"
-#include "screens/MainMenu.h"
+#include "gameplay/Ports.h"
 
 void ResumeGui::awake() {
     _CameraController = gameObject().getComponent<GameCameraController>();
 }
 
-TextureLoader* ResumeGui::promotion() {
-    return eng::findNamed<TextureLoader>(TextureLoader::HANDLER_OBJECT);
+HousePromotion* ResumeGui::promotion() {
+    return eng::findNamed<HousePromotion>(HousePromotion::OBJECT);
 }
 
 void ResumeGui::closeAndPlay() {
     GameModel::_GameState = GameModel::GameStatePlaying;
     if (PlayingGame::mGamePausedDialog) PlayingGame::mGamePausedDialog->setActive(false);
-    if (TextureLoader* promo = promotion()) promo->reloadTexture();
+    if (HousePromotion* promo = promotion()) promo->reloadTexture();
 }
 
 void ResumeGui::ButtonClicked(int id) {
@@ -44,12 +44,12 @@ void ResumeGui::ButtonClicked(int id) {
             break;
         case BUTTON_CANCEL:
             if (_CameraController) _CameraController->setCamera();
-            MainMenu::mIsShowLevelScreen = true;
+            GameFlow::mIsShowLevelScreen = true;
             if (PlayingGame::mGamePausedDialog) PlayingGame::mGamePausedDialog->setActive(false);
             eng::Engine::instance().loadScene("MainMenu");
             break;
         case BUTTON_AD_CLICKED:
-            if (TextureLoader* promo = promotion()) promo->OpenUrlOnClick();
+            if (HousePromotion* promo = promotion()) promo->OpenUrlOnClick();
             break;
         default:
             // The rate-us id among them: nothing.

@@ -6,7 +6,7 @@
 #include "engine/core/Component.h"
 
 class GameCameraController;
-class TextureLoader;
+class HousePromotion;
 
 class ResumeGui : public eng::Component {
   public:
@@ -25,5 +25,5 @@ class ResumeGui : public eng::Component {
   private:
     // Back to play with the dialog closed, and the next promotion prepared for its next opening.
     void closeAndPlay();
-    static TextureLoader* promotion();
+    static HousePromotion* promotion();
 };

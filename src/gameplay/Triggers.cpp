@@ -8,7 +8,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "gameplay/GameModel.h"
 #include "gameplay/PlayingGame.h"
-#include "screens/AudioPlayers.h"
+#include "gameplay/Ports.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ bool contains(const std::string& name, const char* part) {
     return name.find(part) != std::string::npos;
 }
 
-OneShotAudioPlayer* oneShotInScene() {
-    return eng::findNamed<OneShotAudioPlayer>(ONE_SHOT_PLAYER);
+OneShotSounds* oneShotInScene() {
+    return eng::findNamed<OneShotSounds>(OneShotSounds::OBJECT);
 }
 
 }  // namespace
@@ -40,21 +40,21 @@ void BallInPost::onTriggerEnter(eng::GameObject& other) {
     }
     other.setName("Ball_Touched");
     if (GameModel::_isSoundEnabled)
-        if (OneShotAudioPlayer* p = oneShotInScene()) p->PlayOneShot(0);
+        if (OneShotSounds* p = oneShotInScene()) p->PlayOneShot(0);
     hideHelpOverlay();
 }
 
 void FloorCollider::onTriggerEnter(eng::GameObject& other) {
     const std::string& n = other.name();
     if (contains(n, "Ball_Touched")) {
-        if (OneShotAudioPlayer* p = OneShotAudioPlayer::getInstance()) p->PlayOneShot(2);
+        if (OneShotSounds* p = OneShotSounds::mInstance.get()) p->PlayOneShot(2);
         hideHelpOverlay();
     } else if (contains(n, "Used")) {
         // already counted
     } else {
         other.setName("Used");
         GameModel::_BallLeft1 -= 1;
-        if (OneShotAudioPlayer* p = OneShotAudioPlayer::getInstance()) p->PlayOneShot(2);
+        if (OneShotSounds* p = OneShotSounds::mInstance.get()) p->PlayOneShot(2);
         hideHelpOverlay();
     }
 }

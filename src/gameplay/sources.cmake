@@ -1,4 +1,4 @@
-target_sources(hoops_game PRIVATE
+target_sources(hoops_gameplay PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BallMovement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CameraControllers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CourtMovers.cpp
@@ -7,5 +7,6 @@ target_sources(hoops_game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Look.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlayingGame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResumeGui.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TarnUrl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Triggers.cpp
 )

@@ -15,8 +15,8 @@
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/Utf8.h"
 #include "gameplay/Look.h"
+#include "gameplay/TarnUrl.h"
 #include "leaderboard/ScoreText.h"
-#include "leaderboard/TarnUrl.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-target_sources(hoops_game PRIVATE
+target_sources(hoops_scenes PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Launch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainGame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainMenuScene.cpp

@@ -64,6 +64,7 @@ bool BackgroundMusicHandler::IsPlaying() const {
 
 void OneShotAudioPlayer::awake() {
     mObject = this;
+    OneShotSounds::mInstance.plug(this);
     eng::Engine::instance().keepAcrossLoads(gameObject());
 }
 

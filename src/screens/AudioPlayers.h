@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/LaunchValues.h"
 #include "engine/core/Ref.h"
+#include "gameplay/Ports.h"
 
 namespace eng {
 class AudioClip;
@@ -20,7 +21,7 @@ class GameObject;
 
 // The kept objects of the players, as built and as found.
 inline constexpr const char* AUDIO_BG_MUSIC = "AudioBgMusic";
-inline constexpr const char* ONE_SHOT_PLAYER = "OneShotPlayer";
+inline constexpr const char* ONE_SHOT_PLAYER = OneShotSounds::OBJECT;
 inline constexpr const char* AUDIO_PLAYER_TAG = "AudioPlayer";
 
 using AudioClipList = std::vector<std::shared_ptr<const eng::AudioClip>>;
@@ -45,7 +46,7 @@ class BackgroundMusicHandler : public eng::Component {
     eng::AudioSource* source() const;
 };
 
-class OneShotAudioPlayer : public eng::Component {
+class OneShotAudioPlayer : public eng::Component, public OneShotSounds {
   public:
     AudioClipList _AudioClips;  // 0 basket, 1 new best, 2 ball on the floor, 3 end of game
     static inline eng::Ref<OneShotAudioPlayer> mObject;
@@ -53,7 +54,7 @@ class OneShotAudioPlayer : public eng::Component {
     static OneShotAudioPlayer* getInstance() { return mObject.get(); }
     static void resetToLaunchValues() { mObject = nullptr; }
     void awake() override;
-    void PlayOneShot(int aIndexOfClip);
+    void PlayOneShot(int aIndexOfClip) override;
 };
 
 inline const eng::LaunchValues kBackgroundMusicLaunchValues{

@@ -14,6 +14,7 @@ void MessageBanner<Self>::awake() {
         if (eng::Canvas* canvas = eng::Canvas::of(gameObject())) mPanel = &canvas->gameObject();
     }
     if (mPanel) mPanel->setActive(false);
+    Self::port().plug(this);
 }
 
 template <class Self>

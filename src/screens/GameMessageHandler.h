@@ -10,11 +10,12 @@
 #include "engine/core/Event.h"
 #include "engine/core/LaunchValues.h"
 #include "engine/core/Ref.h"
+#include "gameplay/Ports.h"
 
 using MessageAnimationCompleted = eng::Sink<>;
 
 template <class Self>
-class MessageBanner : public eng::Component {
+class MessageBanner : public eng::Component, public MessageBannerPort {
   public:
     // The panel: the canvas that holds the banner.
     static inline eng::Ref<eng::GameObject> mPanel;
@@ -35,14 +36,23 @@ class MessageBanner : public eng::Component {
 
     void awake() override;
     // Shows the banner with the text, its animation from the start.
-    void ShowMessage(const std::string& aText);
+    void ShowMessage(const std::string& aText) override;
+    bool IsShowing() const override { return IsVisible(); }
+    eng::Sink<>& AnimationCompletedEvent() override { return _EventMsgAnimCompleted; }
     // Called by the animation clip at its end.
     void AnimationCompleted();
     void AnimationCompletedWE();
 };
 
-class GameMessageHandler : public MessageBanner<GameMessageHandler> {};
-class GameMessageHandler1 : public MessageBanner<GameMessageHandler1> {};
+// Each banner plugs itself into its slot of the game's ports when it wakes.
+class GameMessageHandler : public MessageBanner<GameMessageHandler> {
+  public:
+    static eng::Port<MessageBannerPort>& port() { return MessageBannerPort::mGameMessage; }
+};
+class GameMessageHandler1 : public MessageBanner<GameMessageHandler1> {
+  public:
+    static eng::Port<MessageBannerPort>& port() { return MessageBannerPort::mGameMessage1; }
+};
 
 inline const eng::LaunchValues kGameMessageLaunchValues{"GameMessageHandler",
                                                         &GameMessageHandler::resetToLaunchValues};

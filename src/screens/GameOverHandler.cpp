@@ -10,9 +10,9 @@
 #include "engine/ui/UiBuild.h"
 #include "gameplay/GameModel.h"
 #include "gameplay/Look.h"
+#include "gameplay/TarnUrl.h"
 #include "leaderboard/ServerLoaders.h"
 #include "leaderboard/SubmitScoreHandler.h"
-#include "leaderboard/TarnUrl.h"
 
 namespace {
 
@@ -52,6 +52,7 @@ std::string GameOverHandler::GetPlayerName() {
 
 void GameOverHandler::awake() {
     mImageLoader = std::make_shared<LoadImageFromServer>();
+    GameOverDialogPort::mInstance.plug(this);
     if (mGameOverDialog) return;
     mGameOverDialog = engine().find("GameOverDialog");
     if (mGameOverDialog) mGameOverDialog->setActive(false);

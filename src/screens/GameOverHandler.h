@@ -15,6 +15,7 @@
 #include "engine/core/LaunchValues.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Texture.h"
+#include "gameplay/Ports.h"
 
 namespace eng {
 class Engine;
@@ -23,23 +24,10 @@ class GameObject;
 
 class LoadImageFromServer;
 
-class GameOverHandler : public eng::Component {
+// EGameOverEvents and the event mHandleGameEvent1 are GameOverDialogPort's, the game
+// controller's view of this dialog.
+class GameOverHandler : public eng::Component, public GameOverDialogPort {
   public:
-    enum EGameOverEvents {
-        EActionSubmit = 1,
-        EActionNextLevel = 2,
-        EActionReplay = 3,
-        ECancel = 4
-    };
-
-  private:
-    static inline eng::Signal<EGameOverEvents> handleGameEvent_;
-
-  public:
-    using HandleGameOverDelegate = eng::Sink<EGameOverEvents>;
-    // Told the player's choice; a press of replay forgets every receiver afterwards.
-    static inline HandleGameOverDelegate mHandleGameEvent1{handleGameEvent_};
-
     static inline eng::Ref<eng::GameObject> mGameOverDialog;  // "GameOverDialog"
     // The world's best entry last received.
     static inline std::string mGlobalPlayerName, mGlobalCountryName, mGlobalTopScore;
@@ -58,7 +46,9 @@ class GameOverHandler : public eng::Component {
 
     void showGameOverDialog(int aCurrentLocalScore, int aLocalTopScore,
                             const std::string& aPlayerName, const std::string& aGameCode,
-                            const std::string& aTitle);
+                            const std::string& aTitle) override;
+    bool IsShowing() const override { return IsVisible(); }
+    std::string PlayerName() const override { return GetPlayerName(); }
     void HandleGameOverDialogEvent(int aEventNumber);
     void TextLoaded(std::string aText);
     void FlagLoaded(eng::TexturePtr aTexture);

@@ -1,4 +1,4 @@
-target_sources(hoops_game PRIVATE
+target_sources(hoops_screens PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AudioPlayers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BallDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChoiceMarks.cpp

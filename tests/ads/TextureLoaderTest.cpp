@@ -10,7 +10,7 @@
 #include "../engine/TempDir.h"
 #include "ads/TextureLoader.h"
 #include "android/DesktopBackend.h"
-#include "leaderboard/TarnUrl.h"
+#include "gameplay/TarnUrl.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "ServerProcess.h"
 #include "engine/core/Engine.h"
+#include "gameplay/TarnUrl.h"
 #include "leaderboard/ScoreText.h"
 #include "leaderboard/ServerLoaders.h"
-#include "leaderboard/TarnUrl.h"
 
 using hoops::server::test::ServerProcess;
 using hoops::server::test::TempFolder;

@@ -21,7 +21,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "gameplay/BallMovement.h"
 #include "gameplay/GameModel.h"
-#include "leaderboard/TarnUrl.h"
+#include "gameplay/TarnUrl.h"
 #include "scenes/Runtime.h"
 #include "scenes/Scenes.h"
 #include "screens/AudioPlayers.h"

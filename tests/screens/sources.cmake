@@ -2,6 +2,7 @@ target_sources(hoops_tests PRIVATE
   screens/LaunchScenarioTest.cpp
   screens/LaunchValuesTest.cpp
   screens/PauseActionsTest.cpp
+  screens/PortsTest.cpp
   screens/SelectionTest.cpp
   screens/SplashTest.cpp
 )

@@ -51,4 +51,26 @@ class Ref {
     T* ptr_ = nullptr;
 };
 
+// A weak reference to a component through an interface it implements: how a lower layer of
+// the game holds what a higher layer plugged in (the one-shot player, a message banner).
+template <class I>
+class Port {
+  public:
+    template <class C>
+    void plug(C* component) {
+        static_assert(std::is_base_of_v<Component, C> && std::is_base_of_v<I, C>);
+        handle_ = component ? component->handle() : Handle{};
+        ptr_ = component;
+    }
+    void unplug() { handle_ = {}; }
+
+    I* get() const { return handle_ && resolveHandle(handle_) ? ptr_ : nullptr; }
+    I* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+  private:
+    Handle handle_;
+    I* ptr_ = nullptr;
+};
+
 }  // namespace eng

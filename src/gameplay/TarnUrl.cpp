@@ -1,4 +1,4 @@
-#include "leaderboard/TarnUrl.h"
+#include "gameplay/TarnUrl.h"
 
 #include <algorithm>
 

@@ -125,10 +125,6 @@ std::string foldedName(std::string_view name) {
     return out;
 }
 
-void CountryPicker::awake() {
-    if (eng::InputField* field = search.get()) field->focus();
-}
-
 void CountryPicker::refilter() {
     shown_.clear();
     const std::string wanted = foldedName(filter_);
@@ -179,6 +175,9 @@ void CountryPicker::update() {
         close(kNoChoice);
         return;
     }
+    // Typing goes to the search from the start; a tap elsewhere that took the focus away
+    // gives it back.
+    if (eng::InputField* field = search.get(); field && !field->focused()) field->focus();
     if (eng::InputField* field = search.get(); field && field->text() != filter_) {
         filter_ = field->text();
         refilter();

@@ -43,7 +43,6 @@ class CountryPicker : public eng::Component {
     eng::Ref<eng::GameObject> listArea;
     eng::Ref<eng::GameObject> scrollThumb;
 
-    void awake() override;
     void update() override;
 
     // The names the search lets through, and the first one on the top row.

@@ -280,6 +280,9 @@ GameObject& makeArenaCamera(Engine& e, const glm::vec3& eulerAngles) {
 
 void buildMainGame(Engine& e) {
     makeAudioPlayers(e);
+    // The kept loader the launch makes, for a game scene opened on its own; first, so the
+    // scene's texts are built in the chosen language.
+    if (!e.find("LanguageLoader")) makeLanguageLoader(e);
     buildCourt(e);
 
     GameObject& cam = makeArenaCamera(e, {kCameraPitch, 0, 0});
@@ -317,9 +320,8 @@ void buildMainGame(Engine& e) {
     buildPauseDialog(e);
     buildGameOverDialog(e);
     buildSubmitScoreDialog(e);
-    // Kept objects the launch makes, for a game scene opened on its own.
+    // The kept ad component the launch makes, for a game scene opened on its own.
     if (!e.find(RequestTarnAdsFull::HANDLER_OBJECT)) makeTarnAdsHandler(e);
-    if (!e.find("LanguageLoader")) makeLanguageLoader(e);
 }
 
 }  // namespace scenes

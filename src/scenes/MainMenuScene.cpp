@@ -25,6 +25,9 @@ using eng::GameObject;
 
 void buildMainMenu(Engine& e) {
     makeAudioPlayers(e);
+    // The kept loader the launch makes, for a menu opened on its own; first, so the menu's
+    // texts are built in the chosen language.
+    if (!e.find("LanguageLoader")) makeLanguageLoader(e);
 
     // The court of the game, without the stand: the preview ball floats in its place.
     buildCourt(e);
@@ -56,8 +59,6 @@ void buildMainMenu(Engine& e) {
         if (GameObject* frame = e.find("ModesFrame")) buildLanguageDialog(e, *modes, *frame);
 
     e.createObject("MainMenu").addComponent<PanelMenu>();
-    // The kept loader the launch makes, for a menu opened on its own.
-    if (!e.find("LanguageLoader")) makeLanguageLoader(e);
 }
 
 }  // namespace

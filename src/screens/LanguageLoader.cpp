@@ -178,6 +178,8 @@ void LanguageLoader::LoadScreenTexts() {
 }
 
 eng::GameObject& makeLanguageLoader(eng::Engine& engine) {
+    // At once, so the texts of the scene being built are already in the chosen language.
+    engine.setService<eng::Translations>(&storedTranslations);
     eng::GameObject& object = engine.createObject("LanguageLoader");
     object.addComponent<LanguageLoader>();
     return object;

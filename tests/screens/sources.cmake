@@ -1,4 +1,5 @@
 target_sources(hoops_tests PRIVATE
+  screens/LanguageTest.cpp
   screens/LaunchScenarioTest.cpp
   screens/LaunchValuesTest.cpp
   screens/PauseActionsTest.cpp

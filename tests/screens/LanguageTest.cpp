@@ -1,0 +1,132 @@
+// The eleven languages: the files themselves, values paired with the 58 keys by position, the
+// language dialog of the menu, and the texts on screen in the chosen language.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "ScreensFixture.h"
+#include "android/XmlFlatten.h"
+#include "android/XmlParser.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "screens/LanguageLoader.h"
+#include "screens/LanguageSelectionDlg.h"
+
+namespace {
+
+using Values = std::vector<std::string>;
+
+struct Languages : ScreensFixture {
+    // A parse of `n` entries, values "v0" ... as the platform reports it.
+    static void parsed(std::size_t n, const std::string& prefix = "v") {
+        Values tags(n, "text"), values;
+        for (std::size_t i = 0; i < n; ++i) values.push_back(prefix + std::to_string(i));
+        LanguageLoader::XmlParsingComplete(tags, values);
+    }
+    std::string stored(const std::string& key) { return engine->prefs().getString(key, "-"); }
+    std::string text(const std::string& object) {
+        return engine->find(object)->getComponentInChildren<eng::Text>()->text();
+    }
+};
+
+TEST_F(Languages, EveryFileHasItsFiftyEightTextsAndEveryScreenText) {
+    const eng::Resources resources(HOOPS_ASSETS_DIR);
+    const std::pair<const char*, const char*> own[] = {
+        {"English", "English"},      {"French", "Français"}, {"Dutch", "Nederlands"},
+        {"PORTUGUESE", "Português"}, {"SPANISH", "Español"}, {"POLISH", "Polski"},
+        {"RUSSIAN", "Русский"},      {"GERMAN", "Deutsch"},  {"ROMANIAN", "Română"},
+        {"TURKISH", "Türkçe"},       {"DANISH", "Dansk"}};
+    const auto english = platform::flattenXml(*resources.text("xml/texts_English"));
+    ASSERT_TRUE(english.ok);
+    for (const auto& [name, ownName] : own) {
+        const auto file = resources.text(std::string("xml/lang_") + name);
+        ASSERT_TRUE(file) << name;
+        const auto flat = platform::flattenXml(*file);
+        ASSERT_TRUE(flat.ok) << name << ": " << flat.error;
+        ASSERT_EQ(flat.values.size(), LanguageLoader::KEY_COUNT) << name;
+        EXPECT_EQ(flat.values[0], ownName);
+        for (std::size_t i = 0; i < flat.values.size(); ++i)
+            EXPECT_FALSE(flat.values[i].empty()) << name << " entry " << i;
+        const auto screens =
+            platform::flattenXml(*resources.text(std::string("xml/texts_") + name));
+        ASSERT_TRUE(screens.ok) << name;
+        EXPECT_EQ(screens.tags, english.tags) << name << " has every screen text, in order";
+    }
+}
+
+TEST_F(Languages, ValuesPairWithTheKeysByPositionAndExtrasAreIgnored) {
+    launch("MainMenu");
+    parsed(58, "old");
+    parsed(12, "new");
+    EXPECT_EQ(stored("xml"), "new0");
+    EXPECT_EQ(stored("CurrentScore"), "old13") << "only the first twelve keys are overwritten";
+    EXPECT_EQ(stored("CountryName"), "old15");
+    EXPECT_EQ(stored("Name"), "new11");
+    // "levels" stands at 1 and at 5: the later value is the one kept.
+    EXPECT_EQ(stored("levels"), "new5");
+    parsed(3, "three");
+    EXPECT_EQ(stored("levels"), "three1") << "a file too short to reach position 5";
+
+    const std::size_t before = traced("pref").size();
+    parsed(61, "many");
+    EXPECT_EQ(stored("buy"), "many57");
+    EXPECT_EQ(traced("pref").size() - before, 58u) << "values past the last key are dropped";
+}
+
+TEST_F(Languages, ChoosingALanguageStoresItsTextsAndShowsThem) {
+    launch("MainMenu");
+    // Fresh install: the defaults.
+    EXPECT_EQ(LanguageLoader::get_translation_by_key("game_pause"), "0000");
+    EXPECT_EQ(LanguageLoader::getCountryName(), "english");
+    EXPECT_EQ(text("ModesTitle"), "CHOOSE A MODE");
+
+    tap("LanguageSelector");
+    ASSERT_TRUE(shown("LanguageSelectDialog"));
+    LanguageSelectionDlg* dialog = engine->findComponent<LanguageSelectionDlg>();
+    dialog->languageSelected(97);
+    dialog->languageSelected(99);
+    EXPECT_TRUE(shown("LanguageSelectDialog")) << "97 and 99 change nothing";
+    EXPECT_EQ(stored("language_selected"), "-");
+
+    tap("LanguagePORTUGUESEButton");
+    EXPECT_FALSE(shown("LanguageSelectDialog"));
+    EXPECT_EQ(stored("language_selected"), "PORTUGUESE");
+    steps(3);  // the parse answers from the main loop
+    EXPECT_EQ(stored("Best_Score"), "Melhor pontuação");
+    EXPECT_EQ(stored("game_pause"), "Pausado");
+    EXPECT_EQ(text("ModesTitle"), "ESCOLHA UM MODO") << "the menu's texts change at once";
+    EXPECT_EQ(engine->find("LanguageSelector")->getComponent<eng::Image>()->sprite(),
+              texture("TarnAdsDialog/CountrySelectionDialog/PORTUGUESE"));
+
+    // The texts outlive the run: the next launch shows them with nothing loaded.
+    launch("MainMenu");
+    EXPECT_EQ(text("ModesTitle"), "ESCOLHA UM MODO");
+    EXPECT_EQ(engine->find("LanguageSelector")->getComponent<eng::Image>()->sprite(),
+              texture("TarnAdsDialog/CountrySelectionDialog/PORTUGUESE"));
+}
+
+TEST_F(Languages, AMissingOrBrokenFileKeepsTheTextsThereAre) {
+    launch("MainMenu");
+    tap("LanguageSelector");
+    tap("LanguageGERMANButton");
+    steps(3);
+    ASSERT_EQ(stored("Best_Score"), "Rekord");
+    engine->prefs().setString("language_selected", "Klingon");
+    LanguageLoader::LoadInternationalizationLanguage2();
+    steps(3);
+    EXPECT_EQ(stored("Best_Score"), "Rekord") << "no file: the texts stay";
+    // A text that is no XML document is reported as a failed parse and stores nothing.
+    XmlParser::GetInstanceForXmlLocalization().mParsingEvent.add(
+        "fail", [](const auto&, const auto&) { FAIL() << "not a document"; });
+    XmlParser::GetInstanceForXmlLocalization().startParsingFromData("Rekord <<<");
+    steps(3);
+    EXPECT_EQ(stored("Best_Score"), "Rekord");
+    // Back closes the dialog and leaves the menu running.
+    tap("LanguageSelector");
+    play("0.02 back\n", 2);
+    EXPECT_FALSE(shown("LanguageSelectDialog"));
+    EXPECT_FALSE(engine->quitRequested());
+}
+
+}  // namespace

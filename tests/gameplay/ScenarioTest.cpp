@@ -1,6 +1,8 @@
 // Whole games, the real binary run headless by script with real physics.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "../engine/RunGame.h"
 #include "../engine/TempDir.h"
 
@@ -132,7 +134,13 @@ TEST(Scenario, SameScriptSameTrace) {
     Game b("classic", script, 8.0);
     ASSERT_EQ(a.run.exitCode, 0) << a.run.err;
     EXPECT_GT(a.run.trace.size(), 5u);
-    EXPECT_EQ(a.run.traceText, b.run.traceText);
+    // The connection library words a refused connection with the milliseconds it took,
+    // which are the machine's, not the game's.
+    const auto untimed = [](const std::string& trace) {
+        static const std::regex took(" after [0-9]+ ms");
+        return std::regex_replace(trace, took, "");
+    };
+    EXPECT_EQ(untimed(a.run.traceText), untimed(b.run.traceText));
 }
 
 TEST(Scenario, UnknownPlayModeListsTheThree) {

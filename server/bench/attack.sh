@@ -24,26 +24,11 @@ for file in "$server_bin" "$attack_bin" "$preload"; do
   [ -e "$file" ] || { echo "attack.sh: build hoops-server, hoops-attack and hoops-bind-source in $build first" >&2; exit 1; }
 done
 
-work="$(mktemp -d /tmp/hoops-attack.XXXXXX)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+# shellcheck source=common.sh
+source "$repo/server/bench/common.sh"
+make_work /tmp
 # shellcheck disable=SC2086
-"$server_bin" --listen 127.0.0.1:0 --db "sqlite:$work/scores.sqlite" --submit-rate 0 \
-  ${SERVER_OPTIONS:-} >"$work/server.out" 2>"$work/server.err" &
-pids+=($!)
-port=""
-for _ in $(seq 100); do
-  port="$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/server.out")"
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "attack.sh: hoops-server did not start: $(cat "$work/server.err")" >&2; exit 1; }
+start_server "$server_bin" server --db "sqlite:$work/scores.sqlite" --submit-rate 0 ${SERVER_OPTIONS:-}
 board="/score/TopTenScore.aspx?mode=1&ecount=10&order=desc&Gamecode=BasketBall_classic"
 for i in $(seq 1 10); do
   curl -sf "http://127.0.0.1:$port$board&Name=Player_$i&Country=India&Score=$((i * 100))" >/dev/null

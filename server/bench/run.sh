@@ -21,42 +21,20 @@ done
 [ -x "$server_bin" ] && [ -x "$fsync_bin" ] ||
   { echo "run.sh: build hoops-server and hoops-fsync-rate in $build first" >&2; exit 1; }
 
+# shellcheck source=common.sh
+source "$repo/server/bench/common.sh"
 # On the build's disk, not a RAM-backed /tmp: the fsync figures must be the real disk's.
-work="$(mktemp -d "$build/bench-run.XXXXXX")"
-chmod 755 "$work"
-pids=()
+make_work "$build"
 pg_bin=""
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+before_cleanup() {
   if [ -n "$pg_bin" ] && [ -f "$work/pg/data/postmaster.pid" ]; then
     as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -m immediate -w stop >/dev/null 2>&1 || true
   fi
-  rm -rf "$work"
 }
 # PostgreSQL refuses to run as root; then the cluster belongs to the postgres user.
 as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
-trap cleanup EXIT
-
-# Starts hoops-server on a free port with extra options; sets $port.
-start_server() {
-  "$server_bin" --listen 127.0.0.1:0 --submit-rate 0 "$@" >"$work/server.out" 2>"$work/server.err" &
-  pids+=($!)
-  for _ in $(seq 100); do
-    port="$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/server.out")"
-    [ -n "$port" ] && return 0
-    sleep 0.1
-  done
-  echo "run.sh: hoops-server did not start: $(cat "$work/server.err")" >&2
-  exit 1
-}
-
-stop_last() {
-  local pid="${pids[-1]}"
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
-  unset 'pids[-1]'
-}
+# hoops-server without the submission limit, with extra options; sets $port.
+start_bench_server() { start_server "$server_bin" server --submit-rate 0 "$@"; }
 
 # Requests per second from wrk's output; fails when any answer was not 2xx.
 wrk_rate() {
@@ -75,7 +53,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 board="/score/TopTenScore.aspx?mode=1&ecount=10&order=desc&Gamecode=BasketBall_classic"
 
 # 1. Top ten against nginx.
-start_server --db "sqlite:$work/read.sqlite"
+start_bench_server --db "sqlite:$work/read.sqlite"
 for i in $(seq 1 12); do
   curl -sf "http://127.0.0.1:$port$board&Name=Player_$i&Country=India&Score=$((i * 100))&junk=$i" >/dev/null
 done
@@ -84,27 +62,13 @@ curl -sf "http://127.0.0.1:$port$board" >"$work/www/top.txt"
 server_reads="$(wrk_rate "http://127.0.0.1:$port$board")"
 stop_last
 
-# nginx cannot listen on port 0: take a free port from the system first.
-nginx_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
-cat >"$work/nginx.conf" <<CONF
-worker_processes auto;
-daemon off;
-pid $work/nginx.pid;
-error_log $work/nginx.err warn;
-events { worker_connections 4096; }
-http {
-  access_log off;
-  client_body_temp_path $work/nginx-body;
-  proxy_temp_path $work/nginx-proxy;
-  fastcgi_temp_path $work/nginx-fastcgi;
-  uwsgi_temp_path $work/nginx-uwsgi;
-  scgi_temp_path $work/nginx-scgi;
+nginx_port="$(free_port)"
+nginx_conf auto <<CONF
   default_type "text/plain; charset=utf-8";
   server {
     listen 127.0.0.1:$nginx_port;
     root $work/www;
   }
-}
 CONF
 nginx -c "$work/nginx.conf" -e "$work/nginx.err" &
 pids+=($!)
@@ -116,10 +80,10 @@ stop_last
 
 # 2. Durable submissions against the disk's fsync rate.
 fsyncs="$("$fsync_bin" "$work" 5)"
-start_server --db "sqlite:$work/grouped.sqlite" --batch 256
+start_bench_server --db "sqlite:$work/grouped.sqlite" --batch 256
 grouped="$(wrk_rate -s "$repo/server/bench/submit.lua" "http://127.0.0.1:$port/")"
 stop_last
-start_server --db "sqlite:$work/single.sqlite" --batch 1
+start_bench_server --db "sqlite:$work/single.sqlite" --batch 1
 single="$(wrk_rate -s "$repo/server/bench/submit.lua" "http://127.0.0.1:$port/")"
 stop_last
 
@@ -129,14 +93,14 @@ pg_bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || tru
 if [ -n "$pg_bin" ] && [ -x "$pg_bin/initdb" ]; then
   mkdir -p "$work/pg"
   [ "$(id -u)" -eq 0 ] && chown postgres "$work/pg"
-  pg_port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')"
+  pg_port="$(free_port)"
   as_pg "$pg_bin/initdb" -D "$work/pg/data" -U postgres --auth=trust -E UTF8 --no-locale >/dev/null
   as_pg "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/log" -w \
     -o "-p $pg_port -k $work/pg -c listen_addresses=127.0.0.1 -c max_connections=200" start >/dev/null
   for mode in grouped single; do
     batch=256; [ "$mode" = single ] && batch=1
     as_pg "$pg_bin/psql" -h 127.0.0.1 -p "$pg_port" -U postgres -qc "CREATE DATABASE bench_$mode" >/dev/null
-    start_server --db "postgresql://postgres@127.0.0.1:$pg_port/bench_$mode" --batch "$batch"
+    start_bench_server --db "postgresql://postgres@127.0.0.1:$pg_port/bench_$mode" --batch "$batch"
     declare "pg_$mode=$(wrk_rate -s "$repo/server/bench/submit.lua" "http://127.0.0.1:$port/")"
     stop_last
   done

@@ -38,24 +38,35 @@ void GroupCommitter::submit(Submission submission, Done done) {
 void GroupCommitter::run() {
     std::vector<Pending> batch;
     std::vector<Submission> submissions;
+    // Everything queued, up to a batch; called by the store once it holds the write lock.
+    auto take = [&]() -> std::span<const Submission> {
+        std::lock_guard lock(mMutex);
+        while (!mQueue.empty() && batch.size() < mMaxBatch) {
+            batch.push_back(std::move(mQueue.front()));
+            mQueue.pop_front();
+        }
+        submissions.clear();
+        for (auto& pending : batch) submissions.push_back(pending.submission);
+        return submissions;
+    };
     for (;;) {
         {
             std::unique_lock lock(mMutex);
             mWake.wait(lock, [this] { return mStopping || !mQueue.empty(); });
             if (mQueue.empty()) return;  // stopping, and nothing left to store
-            while (!mQueue.empty() && batch.size() < mMaxBatch) {
-                batch.push_back(std::move(mQueue.front()));
-                mQueue.pop_front();
-            }
         }
-        submissions.clear();
-        for (auto& pending : batch) submissions.push_back(pending.submission);
         std::vector<SubmitOutcome> outcomes;
         std::string error;
         try {
-            outcomes = mStore.submitBatch(submissions);
+            outcomes = mStore.submitBatch(take);
         } catch (const std::exception& failure) {
             error = failure.what();
+        }
+        // A failure before the batch was taken is the batch's too: it is answered now.
+        if (batch.empty()) take();
+        if (error.empty() && outcomes.size() != batch.size()) {
+            error = "the store answered " + std::to_string(outcomes.size()) + " of " +
+                    std::to_string(batch.size()) + " submissions";
         }
         if (error.empty() && mCommitted) mCommitted(submissions, outcomes);
         for (size_t i = 0; i < batch.size(); ++i) {

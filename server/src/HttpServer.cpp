@@ -78,16 +78,6 @@ MHD_Result send(MHD_Connection* connection, const Reply& reply) {
     return result;
 }
 
-// A top-ten answer as a response that many connections may be sent at once.
-MHD_Response* preparedTopTen(const std::string& body) {
-    MHD_Response* response = MHD_create_response_from_buffer(
-        body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
-    if (!response) throw std::bad_alloc();
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, TEXT_PLAIN);
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
-    return response;
-}
-
 MHD_Result collectArgument(void* cls, MHD_ValueKind, const char* key, size_t keySize,
                            const char* value, size_t valueSize) {
     auto* query = static_cast<Query*>(cls);
@@ -268,8 +258,44 @@ struct Routes {
         return send(connection, other(server, connection, path));
     }
 
+    // The board's answer from memory, as a response each request thread keeps ready for
+    // the current version: connections of one thread share it, and no lock or counter is
+    // shared between threads while the board stays as it is.
+    static MHD_Result topTen(HttpServer& server, MHD_Connection* connection, size_t index) {
+        struct Ready {
+            const TopTenCache* cache = nullptr;
+            std::uint64_t version = 0;
+            MHD_Response* response = nullptr;
+            ~Ready() {
+                if (response) MHD_destroy_response(response);
+            }
+        };
+        thread_local std::array<Ready, GAME_CODES.size()> ready;
+        auto& mine = ready[index];
+        const auto& cache = *server.mTopTen;
+        auto version = cache.version(index);
+        if (!mine.response || mine.cache != &cache || mine.version != version) {
+            auto body = cache.answer(index);
+            MHD_Response* response = MHD_create_response_from_buffer(
+                body->size(), const_cast<char*>(body->data()), MHD_RESPMEM_MUST_COPY);
+            if (!response) return MHD_NO;
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, TEXT_PLAIN);
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-store");
+            // Connections still sending the old one keep it until they are done.
+            if (mine.response) MHD_destroy_response(mine.response);
+            mine.cache = &cache;
+            mine.version = version;
+            mine.response = response;
+        }
+        return MHD_queue_response(connection, MHD_HTTP_OK, mine.response);
+    }
+
     static MHD_Result scores(HttpServer& server, MHD_Connection* connection,
                              HttpServer::Request& request) {
+        // The game's own top-ten requests, exactly: answered without reading the query.
+        for (size_t i = 0; i < server.mTopTenUris.size(); ++i) {
+            if (request.rawUri == server.mTopTenUris[i]) return topTen(server, connection, i);
+        }
         auto parsed = parseScoreRequest(queryOf(connection));
         if (auto* bad = std::get_if<BadRequest>(&parsed)) {
             return send(connection, textReply(MHD_HTTP_BAD_REQUEST, bad->reason));
@@ -277,10 +303,7 @@ struct Routes {
         if (auto* list = std::get_if<TopTenRequest>(&parsed)) {
             auto index = static_cast<size_t>(
                 std::find(GAME_CODES.begin(), GAME_CODES.end(), list->board) - GAME_CODES.begin());
-            // One ready response per board version, shared by every connection.
-            auto answer = server.mTopTen->answer(index);
-            return MHD_queue_response(connection, MHD_HTTP_OK,
-                                      static_cast<MHD_Response*>(answer->prepared.get()));
+            return topTen(server, connection, index);
         }
         auto verdict = server.mLimiter.admit(clientKey(connection), RateLimiter::Clock::now());
         if (!verdict.admitted) {
@@ -380,11 +403,7 @@ HttpServer::HttpServer(const HttpSettings& settings, ScoreStore& store, const Co
       mContent(content),
       mAds(content, settings.adNoFill),
       mLimiter(settings.submitRate, settings.trackedClients),
-      mTopTen(std::make_unique<TopTenCache>(store,
-                                            [](const std::string& body) {
-                                                return std::shared_ptr<void>(preparedTopTen(body),
-                                                                             MHD_destroy_response);
-                                            })),
+      mTopTen(std::make_unique<TopTenCache>(store)),
       mCommitter(std::make_unique<GroupCommitter>(
           store, settings.maxBatch,
           [this](std::span<const Submission> batch, const std::vector<SubmitOutcome>& outcomes) {
@@ -400,6 +419,10 @@ HttpServer::HttpServer(const HttpSettings& settings, ScoreStore& store, const Co
               if (!changed.empty()) mTopTen->refresh(changed);
           })),
       mDeadlines(std::chrono::seconds(settings.headTimeoutSeconds)) {
+    for (size_t i = 0; i < GAME_CODES.size(); ++i) {
+        mTopTenUris[i] = std::string(SCORE_PATH) +
+                         "?mode=1&ecount=10&order=desc&Gamecode=" + std::string(GAME_CODES[i]);
+    }
     while (!mSettings.publicBase.empty() && mSettings.publicBase.back() == '/') {
         mSettings.publicBase.pop_back();
     }

@@ -4,6 +4,7 @@
 
 #include <sys/socket.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -64,6 +65,7 @@ class HttpServer {
     const ContentFolder& mContent;
     AdNetworks mAds;
     RateLimiter mLimiter;
+    std::array<std::string, GAME_CODES.size()> mTopTenUris;  // the game's exact requests
     std::unique_ptr<TopTenCache> mTopTen;
     std::unique_ptr<GroupCommitter> mCommitter;
     HeadDeadlines mDeadlines;

@@ -12,7 +12,7 @@
 
 namespace hoops::server {
 
-// Connection needs topTen(board), submitBatch(batch) and healthy().
+// Connection needs topTen(board), submitBatch(take) and healthy().
 template <typename Connection>
 class PooledStore : public ScoreStore {
   public:
@@ -42,11 +42,11 @@ class PooledStore : public ScoreStore {
         }
     }
 
-    std::vector<SubmitOutcome> submitBatch(std::span<const Submission> batch) override {
+    std::vector<SubmitOutcome> submitBatch(const TakeBatch& take) override {
         std::lock_guard lock(mWriterMutex);
         if (!mWriter || !mWriter->healthy()) mWriter = mConnect();
         try {
-            return mWriter->submitBatch(batch);
+            return mWriter->submitBatch(take);
         } catch (const StoreError&) {
             // After a failed transaction the connection's state is not worth reasoning
             // about: the next batch gets a fresh one.

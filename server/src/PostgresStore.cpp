@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <random>
 #include <regex>
-#include <set>
 
 #include "BoardSql.h"
 #include "PooledStore.h"
@@ -22,12 +21,25 @@ constexpr Oid INT8_OID = 20;
 // race on CREATE ... IF NOT EXISTS (which is not safe against a concurrent creator).
 constexpr const char* SCHEMA_LOCK = "SELECT pg_advisory_xact_lock(7001001)";
 
-// Each batch holds the lock of every board it writes until it commits, so that the
-// "reached" numbers a board's entries draw from the sequence follow the order in which
+// Each batch holds this lock from before its submissions are taken until it commits, so
+// that the "reached" numbers entries draw from the sequence follow the order in which
 // their transactions commit, on however many servers: a tie goes to whoever was stored
-// first, and a rank counted under the lock sees every earlier commit. Boards are locked
-// in name order, so two batches never wait for each other's locks.
-constexpr const char* BOARD_LOCK = "SELECT pg_advisory_xact_lock(7001002, hashtext($1))";
+// first, and a rank counted under the lock sees every earlier commit. Taking the batch
+// only once the lock is held puts everything that arrived meanwhile into it.
+//
+// The batch commits without waiting for the disk, so that the lock is held only while its
+// statements run, not through a sync: otherwise the servers' batches would each wait for
+// the others' syncs in turn. Durability comes after, from SYNC_MARK: a one-row update with
+// the database's synced commit, whose commit flushes the log up to its own commit record
+// and so past the batch's (a transaction that writes nothing would commit without a
+// sync). Each server updates a row of its own (one of SYNC_SLOTS), so the servers' marks
+// do not wait for each other and PostgreSQL syncs them together. Submissions are answered
+// only after the mark; until then (a few milliseconds) other readers may see entries a
+// crash of the database would still lose, but nothing answered can be lost.
+constexpr const char* WRITE_LOCK =
+    "BEGIN; SET LOCAL synchronous_commit = off; SELECT pg_advisory_xact_lock(7001002)";
+constexpr const char* SYNC_MARK = "UPDATE sync_marks SET marks = marks + 1 WHERE slot = $1";
+constexpr int SYNC_SLOTS = 1024;
 
 // Other servers on the database hear of a change that may show in a board's top ten on
 // this channel; the payload is the board and the server's own mark, so that a server
@@ -67,8 +79,11 @@ class PgConnection {
 
     PGconn* raw() const { return mConn; }
 
-    // The mark written into this server's notices.
-    void setNoticeMark(std::string mark) { mNoticeMark = std::move(mark); }
+    // The mark written into this server's notices, and its row of sync_marks.
+    void setNoticeMark(std::string mark, int syncSlot) {
+        mNoticeMark = std::move(mark);
+        mSyncSlot = std::to_string(syncSlot);
+    }
 
     // Runs SQL without parameters (schema, transaction control).
     void exec(const char* sql) {
@@ -78,9 +93,9 @@ class PgConnection {
 
     void prepare() {
         prepareOne("top_ten", sql::TOP_TEN, 1);
-        prepareOne("lock_board", BOARD_LOCK, 1);
         prepareOne("upsert", notifyingUpsert(), 5);
         prepareOne("rank_and_top", sql::RANK_AND_TOP, 4);
+        prepareOne("sync_mark", SYNC_MARK, 1, INT8_OID);
     }
 
     std::vector<ScoreEntry> topTen(const std::string& board) {
@@ -94,20 +109,28 @@ class PgConnection {
         return entries;
     }
 
-    // BEGIN, the board locks, an upsert and a rank query per submission and COMMIT go out
-    // as one pipeline: one round trip for the whole batch instead of two per submission.
-    std::vector<SubmitOutcome> submitBatch(std::span<const Submission> batch) {
-        std::set<std::string> boards;
-        for (const auto& submission : batch) boards.insert(submission.board);
-        if (PQenterPipelineMode(mConn) != 1) fail("cannot enter pipeline mode");
+    // BEGIN and the write lock first (waiting for other servers' batches to commit); then
+    // an upsert and a rank query per submission and COMMIT go out as one pipeline: one
+    // round trip for the whole batch instead of two per submission.
+    std::vector<SubmitOutcome> submitBatch(const ScoreStore::TakeBatch& take) {
+        {
+            Result locked(PQexec(mConn, WRITE_LOCK), &PQclear);
+            auto status = locked ? PQresultStatus(locked.get()) : PGRES_FATAL_ERROR;
+            if (status != PGRES_TUPLES_OK) {
+                std::string reason =
+                    trimmed(locked ? PQresultErrorMessage(locked.get()) : PQerrorMessage(mConn));
+                Result(PQexec(mConn, "ROLLBACK"), &PQclear);
+                fail("write lock: " + reason);
+            }
+        }
+        auto batch = take();
+        if (PQenterPipelineMode(mConn) != 1) {
+            Result(PQexec(mConn, "ROLLBACK"), &PQclear);
+            fail("cannot enter pipeline mode");
+        }
         std::vector<std::string> scores, notices;
         scores.reserve(batch.size());
         notices.reserve(batch.size());
-        send(PQsendQueryParams(mConn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0));
-        for (const auto& board : boards) {
-            const char* lock[] = {board.c_str()};
-            send(PQsendQueryPrepared(mConn, "lock_board", 1, lock, nullptr, nullptr, 0));
-        }
         for (const auto& submission : batch) {
             scores.push_back(std::to_string(submission.score));
             notices.push_back(submission.board + "\t" + mNoticeMark);
@@ -125,7 +148,7 @@ class PgConnection {
         std::string error;
         bool changed = false;
         enum class Kind { Plain, Upsert, Rank };
-        auto take = [&](Kind kind) {
+        auto read = [&](Kind kind) {
             Result result(PQgetResult(mConn), &PQclear);
             auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
             if (error.empty() && status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -151,13 +174,11 @@ class PgConnection {
             // Each result of a pipeline is followed by a null that ends it.
             if (result) Result(PQgetResult(mConn), &PQclear);
         };
-        take(Kind::Plain);
-        for (size_t i = 0; i < boards.size(); ++i) take(Kind::Plain);
         for (size_t i = 0; i < batch.size(); ++i) {
-            take(Kind::Upsert);
-            take(Kind::Rank);
+            read(Kind::Upsert);
+            read(Kind::Rank);
         }
-        take(Kind::Plain);
+        read(Kind::Plain);
         Result sync(PQgetResult(mConn), &PQclear);
         if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC) {
             if (error.empty()) error = "the pipeline did not end with its sync";
@@ -168,13 +189,20 @@ class PgConnection {
             Result(PQexec(mConn, "ROLLBACK"), &PQclear);
             fail(error);
         }
+        const char* slot[] = {mSyncSlot.c_str()};
+        Result marked(PQexecPrepared(mConn, "sync_mark", 1, slot, nullptr, nullptr, 0), &PQclear);
+        check(marked.get(), "sync mark");
         return outcomes;
     }
 
   private:
-    void prepareOne(const char* name, const std::string& sql, int parameters) {
-        const Oid types[] = {TEXT_OID, TEXT_OID, TEXT_OID, INT8_OID, TEXT_OID};
-        Result result(PQprepare(mConn, name, sql.c_str(), parameters, types), &PQclear);
+    // The parameters are text (board, name, country), then a score and a notice; or all of
+    // type `only`.
+    void prepareOne(const char* name, const std::string& sql, int parameters, Oid only = 0) {
+        const Oid board[] = {TEXT_OID, TEXT_OID, TEXT_OID, INT8_OID, TEXT_OID};
+        const Oid same[] = {only, only, only, only, only};
+        Result result(PQprepare(mConn, name, sql.c_str(), parameters, only ? same : board),
+                      &PQclear);
         check(result.get(), name);
     }
 
@@ -214,6 +242,7 @@ class PgConnection {
     std::string mUrl;
     PGconn* mConn = nullptr;
     std::string mNoticeMark;
+    std::string mSyncSlot = "0";
 };
 
 // Follows the notices of the other servers on a connection of its own.
@@ -279,6 +308,11 @@ void createSchema(const std::string& url) {
     setup.exec(sql::CREATE_SCORES);
     setup.exec(sql::CREATE_RANK_INDEX);
     setup.exec("CREATE SEQUENCE IF NOT EXISTS scores_reached");
+    setup.exec(
+        "CREATE TABLE IF NOT EXISTS sync_marks (slot INT PRIMARY KEY, marks BIGINT NOT NULL)");
+    setup.exec(("INSERT INTO sync_marks SELECT slot, 0 FROM generate_series(0, " +
+                std::to_string(SYNC_SLOTS - 1) + ") AS slot ON CONFLICT DO NOTHING")
+                   .c_str());
     setup.exec("COMMIT");
 }
 
@@ -295,10 +329,11 @@ std::string redactedUrl(const std::string& url) {
 std::unique_ptr<ScoreStore> openPostgresStore(const std::string& url) {
     createSchema(url);
     auto mark = newNoticeMark();
+    const int syncSlot = static_cast<int>(std::hash<std::string>{}(mark) % SYNC_SLOTS);
     return std::make_unique<PooledStore<PgConnection>>(
-        [url, mark] {
+        [url, mark, syncSlot] {
             auto connection = std::make_unique<PgConnection>(url);
-            connection->setNoticeMark(mark);
+            connection->setNoticeMark(mark, syncSlot);
             connection->prepare();
             return connection;
         },

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -53,9 +54,16 @@ class ScoreStore {
     // The ten best entries of a board, best first; ties in the order they were reached.
     virtual std::vector<ScoreEntry> topTen(const std::string& board) = 0;
 
-    // Applies the submissions in order in one transaction and returns once it is durable.
-    // Throws StoreError when the transaction did not commit (then none of it is stored).
-    virtual std::vector<SubmitOutcome> submitBatch(std::span<const Submission> batch) = 0;
+    // Gives the submissions of one transaction; called once its write lock is held.
+    using TakeBatch = std::function<std::span<const Submission>()>;
+
+    // Opens a transaction, takes the database's write lock (other writers of the same
+    // database, in this process or another, commit one after another), then takes the
+    // batch, so that it holds everything that arrived while the lock was awaited; applies
+    // it in order and returns once the commit is durable. Throws StoreError when the
+    // transaction did not commit (then none of it is stored; `take` may not have been
+    // called).
+    virtual std::vector<SubmitOutcome> submitBatch(const TakeBatch& take) = 0;
 
     // Reports of commits by other servers sharing the database, for one reader thread.
     class ChangeWatch {

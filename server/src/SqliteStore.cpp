@@ -120,11 +120,12 @@ class SqliteConnection {
         return entries;
     }
 
-    std::vector<SubmitOutcome> submitBatch(std::span<const Submission> batch) {
+    std::vector<SubmitOutcome> submitBatch(const ScoreStore::TakeBatch& take) {
         // IMMEDIATE takes the write lock up front, so the "reached" counter read below
         // cannot be raced by another process sharing the file.
         exec("BEGIN IMMEDIATE");
         try {
+            auto batch = take();
             std::int64_t reached = 0;
             {
                 Use use(mStatements.readReached);

@@ -16,13 +16,10 @@ constexpr std::chrono::milliseconds WATCH_PERIOD{200};
 
 }  // namespace
 
-TopTenCache::TopTenCache(ScoreStore& store, Prepare prepare)
-    : mStore(store), mPrepare(std::move(prepare)) {
+TopTenCache::TopTenCache(ScoreStore& store) : mStore(store) {
     for (std::size_t i = 0; i < GAME_CODES.size(); ++i) {
-        auto answer = std::make_shared<Answer>();
-        answer->body = formatTopTen(mStore.topTen(std::string(GAME_CODES[i])));
-        answer->prepared = mPrepare(answer->body);
-        mAnswers[i].store(std::move(answer));
+        mAnswers[i].store(std::make_shared<const std::string>(
+            formatTopTen(mStore.topTen(std::string(GAME_CODES[i])))));
     }
     mWatch = mStore.watchChanges();
     if (mWatch) mFollower = std::thread([this] { follow(); });
@@ -40,11 +37,10 @@ void TopTenCache::refresh(const std::vector<std::string>& boards) {
         if (index >= GAME_CODES.size()) continue;
         try {
             auto body = formatTopTen(mStore.topTen(board));
-            if (body == mAnswers[index].load()->body) continue;
-            auto answer = std::make_shared<Answer>();
-            answer->body = std::move(body);
-            answer->prepared = mPrepare(answer->body);
-            mAnswers[index].store(std::move(answer), std::memory_order_release);
+            if (body == *mAnswers[index].load()) continue;
+            mAnswers[index].store(std::make_shared<const std::string>(std::move(body)),
+                                  std::memory_order_release);
+            mVersions[index].fetch_add(1, std::memory_order_release);
         } catch (const StoreError& error) {
             std::fprintf(stderr, "hoops-server: the top ten of %s stays as it was: %s\n",
                          board.c_str(), error.what());

@@ -8,7 +8,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -23,23 +23,19 @@ namespace hoops::server {
 
 class TopTenCache {
   public:
-    // One board's answer as sent: the body, and whatever the HTTP side made of it once
-    // (a ready response), kept alive as long as a reader holds the answer.
-    struct Answer {
-        std::string body;
-        std::shared_ptr<void> prepared;
-    };
-    using Prepare = std::function<std::shared_ptr<void>(const std::string& body)>;
-
     // Reads every board at once (throws StoreError when the store cannot be read) and then
     // follows the store's change reports on a thread of its own.
-    TopTenCache(ScoreStore& store, Prepare prepare);
+    explicit TopTenCache(ScoreStore& store);
     TopTenCache(const TopTenCache&) = delete;
     TopTenCache& operator=(const TopTenCache&) = delete;
     ~TopTenCache();
 
-    // The current answer of board `index` (into GAME_CODES); never null.
-    std::shared_ptr<const Answer> answer(std::size_t index) const {
+    // Board `index` (into GAME_CODES): a number that changes whenever its answer does, and
+    // the answer (never null). Read the version first: the answer is then at least as new.
+    std::uint64_t version(std::size_t index) const {
+        return mVersions[index].load(std::memory_order_acquire);
+    }
+    std::shared_ptr<const std::string> answer(std::size_t index) const {
         return mAnswers[index].load(std::memory_order_acquire);
     }
 
@@ -52,10 +48,9 @@ class TopTenCache {
     void follow();
 
     ScoreStore& mStore;
-    Prepare mPrepare;
-    std::mutex
-        mRefreshMutex;  // one refresh at a time, so a newer read is never replaced by an older
-    std::array<std::atomic<std::shared_ptr<const Answer>>, GAME_CODES.size()> mAnswers;
+    std::mutex mRefreshMutex;  // one refresh at a time: a newer read is never replaced by an older
+    std::array<std::atomic<std::shared_ptr<const std::string>>, GAME_CODES.size()> mAnswers;
+    std::array<std::atomic<std::uint64_t>, GAME_CODES.size()> mVersions{};
     std::unique_ptr<ScoreStore::ChangeWatch> mWatch;
     std::atomic<bool> mStopping{false};
     std::thread mFollower;

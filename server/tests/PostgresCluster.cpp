@@ -63,16 +63,28 @@ PostgresCluster* PostgresCluster::shared(std::string& whyMissing) {
         whyMissing = "no PostgreSQL server programs under /usr/lib/postgresql/*/bin";
         return nullptr;
     }
-    sharedCluster.reset(new PostgresCluster(binaries));
+    sharedCluster.reset(new PostgresCluster(binaries, false, "/tmp"));
     return sharedCluster.get();
+}
+
+std::unique_ptr<PostgresCluster> PostgresCluster::start(bool synced, const std::string& parent,
+                                                        std::string& whyMissing) {
+    auto binaries = findBinaries();
+    if (binaries.empty()) {
+        whyMissing = "no PostgreSQL server programs under /usr/lib/postgresql/*/bin";
+        return nullptr;
+    }
+    return std::unique_ptr<PostgresCluster>(new PostgresCluster(binaries, synced, parent));
 }
 
 void PostgresCluster::stopShared() {
     sharedCluster.reset();
 }
 
-PostgresCluster::PostgresCluster(const std::string& binaries) : mBinaries(binaries) {
-    std::string pattern = "/tmp/hoops-pg-XXXXXX";
+PostgresCluster::PostgresCluster(const std::string& binaries, bool synced,
+                                 const std::string& parent)
+    : mBinaries(binaries) {
+    std::string pattern = parent + "/hoops-pg-XXXXXX";
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     mFolder = pattern;
     if (geteuid() == 0) {
@@ -88,11 +100,12 @@ PostgresCluster::PostgresCluster(const std::string& binaries) : mBinaries(binari
                    setupLog()) != 0) {
         throw std::runtime_error("initdb failed in " + data + "; see " + setupLog());
     }
-    // The tests kill hoops-server, never the database, so the cluster may skip its own
-    // syncs; that keeps CREATE DATABASE per test cheap.
+    // The tests kill hoops-server, never the database, so the shared cluster may skip its
+    // own syncs; that keeps CREATE DATABASE per test cheap.
     mPort = freePort();
     std::string options = "-p " + std::to_string(mPort) + " -k " + mFolder +
-                          " -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200";
+                          " -c listen_addresses=127.0.0.1 -c max_connections=200";
+    if (!synced) options += " -c fsync=off";
     if (runProgram(asClusterOwner({mBinaries + "/pg_ctl", "-D", data, "-l", mFolder + "/log", "-o",
                                    options, "-w", "-t", "60", "start"}),
                    setupLog()) != 0) {
@@ -111,6 +124,10 @@ PostgresCluster::~PostgresCluster() {
 
 std::string PostgresCluster::setupLog() const {
     return mFolder + "/setup.log";
+}
+
+std::string PostgresCluster::adminUrl() const {
+    return "postgresql://postgres@127.0.0.1:" + std::to_string(mPort) + "/postgres";
 }
 
 std::string PostgresCluster::freshDatabase() {

@@ -16,13 +16,22 @@ class PostgresCluster {
     // Stops the shared cluster if it was started.
     static void stopShared();
 
+    // A cluster of its own in a new folder under `parent`; `synced`: commits wait for the
+    // disk, as PostgreSQL's defaults have it (the shared cluster skips its syncs). Null when
+    // the server programs are not installed (`whyMissing` says so).
+    static std::unique_ptr<PostgresCluster> start(bool synced, const std::string& parent,
+                                                  std::string& whyMissing);
+
     ~PostgresCluster();
 
     // A new, empty database's URL.
     std::string freshDatabase();
 
+    // The URL of the cluster's "postgres" database, for looking at what was stored.
+    std::string adminUrl() const;
+
   private:
-    PostgresCluster(const std::string& binaries);
+    PostgresCluster(const std::string& binaries, bool synced, const std::string& parent);
     std::string setupLog() const;  // where initdb and pg_ctl write
 
     std::string mBinaries;

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dev/DevScenes.h"
@@ -37,6 +38,7 @@
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
+#include "engine/render/Gl.h"
 #include "engine/render/GlPainter2D.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Painter2D.h"
@@ -160,11 +162,15 @@ void loadEverything(eng::Engine& engine, eng::Graphics& graphics, int& images, i
     graphics.finishFrame();
 }
 
-// Milliseconds from exec until the child writes a line containing `marker` to its file
-// descriptor 3; negative when it fails or takes more than 20 s.
-double timeToMarker(const std::vector<std::string>& argv, const char* marker) {
+// From exec until the child writes a line containing `marker` to its file descriptor 3: the
+// wall-clock milliseconds (negative when it fails or takes more than 20 s), and the processor
+// milliseconds the child spent in all (it exits right after the marker).
+struct Start {
+    double ms = -1, cpuMs = -1;
+};
+Start timeToMarker(const std::vector<std::string>& argv, const char* marker) {
     int fds[2];
-    if (pipe(fds) != 0) return -1;
+    if (pipe(fds) != 0) return {};
     const auto start = Clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -196,9 +202,13 @@ double timeToMarker(const std::vector<std::string>& argv, const char* marker) {
     }
     close(fds[0]);
     int status = 0;
-    if (pid > 0) waitpid(pid, &status, 0);
+    rusage usage{};
+    if (pid > 0) wait4(pid, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ms = -1;
-    return ms;
+    const auto toMs = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    return {ms, toMs(usage.ru_utime) + toMs(usage.ru_stime)};
 }
 
 double median(std::vector<double> v) {
@@ -252,6 +262,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Every figure, as name=value on one line at the end for render_bench.sh to take medians.
+    std::vector<std::pair<std::string, double>> figures;
+
     // Start-up, in child processes before this one opens its own window. The first start of
     // each warms the disk cache and is not counted.
     if (starts > 0) {
@@ -263,11 +276,12 @@ int main(int argc, char** argv) {
         std::FILE* f = std::fopen(script.c_str(), "w");
         if (f) std::fclose(f);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height);
+        // --until 0 with a script: one fixed step, its frame presented, the state written.
         const std::vector<std::string> game = {HOOPS_BENCH_GAME,
                                                "--screen",
                                                screen,
                                                "--until",
-                                               "0.02",
+                                               "0",
                                                "--input",
                                                script,
                                                "--trace",
@@ -275,26 +289,33 @@ int main(int argc, char** argv) {
                                                "--data-dir",
                                                (dir / "data").string()};
         const std::vector<std::string> bare = {HOOPS_BENCH_BARE};
-        std::vector<double> gameMs, bareMs;
+        std::vector<double> gameMs, bareMs, gameCpu, bareCpu;
         for (int i = 0; i <= starts; ++i) {
-            const double b = timeToMarker(bare, "presented");
-            const double g = timeToMarker(game, "\"event\":\"state\"");
-            if (b < 0 || g < 0) {
+            const Start b = timeToMarker(bare, "presented");
+            const Start g = timeToMarker(game, "\"event\":\"state\"");
+            if (b.ms < 0 || g.ms < 0) {
                 std::fprintf(stderr, "hoops_render_bench: a start failed (%s)\n",
-                             b < 0 ? HOOPS_BENCH_BARE : HOOPS_BENCH_GAME);
+                             b.ms < 0 ? HOOPS_BENCH_BARE : HOOPS_BENCH_GAME);
                 return 1;
             }
             if (i == 0) continue;
-            bareMs.push_back(b);
-            gameMs.push_back(g);
+            bareMs.push_back(b.ms);
+            gameMs.push_back(g.ms);
+            bareCpu.push_back(b.cpuMs);
+            gameCpu.push_back(g.cpuMs);
         }
         std::error_code ec;
         fs::remove_all(dir, ec);
         const double bm = median(bareMs), gm = median(gameMs);
         std::printf("start-up, exec to the first presented frame, median of %d:\n", starts);
-        std::printf("  bare SDL + GL context:        %7.1f ms\n", bm);
-        std::printf("  hoops, the launch scene:      %7.1f ms (%.1f ms more than bare)\n", gm,
-                    gm - bm);
+        std::printf("  bare SDL + GL context:        %7.1f ms (processor %.1f ms)\n", bm,
+                    median(bareCpu));
+        std::printf("  hoops, the launch scene:      %7.1f ms (processor %.1f ms): %.1f ms more\n",
+                    gm, median(gameCpu), gm - bm);
+        figures.push_back({"start_bare_ms", bm});
+        figures.push_back({"start_ms", gm});
+        figures.push_back({"start_bare_cpu_ms", median(bareCpu)});
+        figures.push_back({"start_cpu_ms", median(gameCpu)});
     }
 
     eng::returnBigBlocksAtOnce();  // as the game does
@@ -334,6 +355,28 @@ int main(int argc, char** argv) {
         bareCpu);
     stages.mark("window, GL, bare loop");
     const long barePeakKb = maxRssKb();
+    // What any GL program pays before it draws its first triangle on this driver: the shader
+    // compiler and, on llvmpipe, LLVM's code generator (its code pages count as resident).
+    {
+        const GLuint program = eng::gl::buildProgram(
+            "void main() { gl_Position = vec4(vec2(gl_VertexID == 1 ? 3.0 : -1.0, "
+            "gl_VertexID == 2 ? 3.0 : -1.0), 0.0, 1.0); }\n",
+            "out vec4 fragColor;\nvoid main() { fragColor = vec4(0.2, 0.3, 0.5, 1.0); }\n",
+            "bench");
+        GLuint vao = 0;
+        glGenVertexArrays(1, &vao);
+        for (int i = 0; i < 3; ++i) {
+            glUseProgram(program);
+            glBindVertexArray(vao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            window->swap();
+        }
+        glDeleteVertexArrays(1, &vao);
+        glDeleteProgram(program);
+        glUseProgram(0);
+    }
+    stages.mark("one bare shader drawn");
+    const long shaderPeakKb = maxRssKb();
 
     eng::Graphics graphics(engine, window.get());
     stages.mark("painter and renderer");
@@ -424,7 +467,15 @@ int main(int argc, char** argv) {
         for (const auto& f : rest.slowest(3))
             std::printf("    %6.2f ms at %5.2f s in %s\n", f.ms, f.time, f.scene.c_str());
         std::printf("  the launch's first frame: %.2f ms\n", path.all.front().ms);
+        figures.push_back({"first_frame_ms", path.all.front().ms});
+        figures.push_back({"slowest_later_ms", rest.slowest(1).front().ms});
     }
+    figures.push_back({"frame_bare_ms", b.median});
+    figures.push_back({"frame_ms", s.median});
+    figures.push_back({"frame_bare_cpu_ms", bareCpu});
+    figures.push_back({"frame_cpu_ms", sceneCpu});
+    figures.push_back({"frame_ratio", s.median / b.median});
+    figures.push_back({"frame_cpu_ratio", sceneCpu / bareCpu});
     if (allAssets)
         std::printf("assets loaded: %d images, %d sounds, fonts at 19 sizes x 2 faces\n", images,
                     sounds);
@@ -438,9 +489,17 @@ int main(int argc, char** argv) {
     const long peakKb = maxRssKb();
     std::printf("  peak with the bare context and loop: %6.1f MB\n",
                 static_cast<double>(barePeakKb) / 1024.0);
-    std::printf("  peak of the whole run:               %6.1f MB (%.1f MB above the bare peak)\n",
-                static_cast<double>(peakKb) / 1024.0,
-                static_cast<double>(peakKb - barePeakKb) / 1024.0);
+    std::printf("  peak after one bare shader drawn:    %6.1f MB\n",
+                static_cast<double>(shaderPeakKb) / 1024.0);
+    std::printf(
+        "  peak of the whole run:               %6.1f MB (%.1f MB above the bare peak, "
+        "%.1f MB above the one shader's)\n",
+        static_cast<double>(peakKb) / 1024.0, static_cast<double>(peakKb - barePeakKb) / 1024.0,
+        static_cast<double>(peakKb - shaderPeakKb) / 1024.0);
+    figures.push_back({"peak_bare_mb", static_cast<double>(barePeakKb) / 1024.0});
+    figures.push_back({"peak_shader_mb", static_cast<double>(shaderPeakKb) / 1024.0});
+    figures.push_back({"peak_mb", static_cast<double>(peakKb) / 1024.0});
+    figures.push_back({"peak_above_bare_mb", static_cast<double>(peakKb - barePeakKb) / 1024.0});
     if (fragments) {
         // One more frame, each draw counted.
         auto& painter = static_cast<eng::GlPainter2D&>(graphics.painter());
@@ -467,6 +526,9 @@ int main(int argc, char** argv) {
                     static_cast<double>(total3d) / screen, total2d,
                     static_cast<double>(total2d) / screen);
     }
+    std::printf("figures:");
+    for (const auto& [name, value] : figures) std::printf(" %s=%.3f", name.c_str(), value);
+    std::printf("\n");
     std::error_code ec;
     std::filesystem::remove_all(config.dataDir, ec);
     return 0;

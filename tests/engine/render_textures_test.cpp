@@ -127,3 +127,38 @@ TEST(TextureCache, LoadsByPathOnceAndAnswersNoneForMissingOrCorrupt) {
     encode(4, 4, false, dir.path() / "Ball" / "3.png");
     EXPECT_FALSE(cache.load("Ball/3"));
 }
+
+TEST(TextureCache, AWindowsCacheDecodesWhenThePixelsAreFirstNeeded) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "Ball");
+    encode(16, 8, false, dir.path() / "Ball" / "1.png");
+    // A good header over a body that does not decode.
+    auto header = encode(12, 6, false, dir.path() / "Ball" / "2.png");
+    header.resize(40);
+    std::ofstream(dir.path() / "Ball" / "2.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(header.data()),
+               static_cast<std::streamsize>(header.size()));
+    std::ofstream(dir.path() / "Ball" / "3.png") << "garbage";
+    Resources resources(dir.path());
+    TextureCache cache(resources, true);
+
+    TexturePtr a = cache.load("Ball/1");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->width(), 16);
+    EXPECT_EQ(a->height(), 8);
+    EXPECT_FALSE(a->pixelsResident()) << "nothing decoded before the pixels are asked for";
+    ASSERT_EQ(a->pixels().size(), 16u * 8u * 4u);
+    EXPECT_EQ(a->pixels()[(5 * 16 + 3) * 4 + 0], 3);  // pixel (3, 5) is (3, 5, 200)
+    EXPECT_EQ(a->pixels()[(5 * 16 + 3) * 4 + 1], 5);
+
+    // The size is the header's; the body's fault shows when the pixels are asked for.
+    testing::internal::CaptureStderr();
+    TexturePtr b = cache.load("Ball/2");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->width(), 12);
+    EXPECT_TRUE(b->pixels().empty());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("'Ball/2'"), std::string::npos) << log;
+    // No header to read a size from: judged at once, as without a window.
+    EXPECT_FALSE(cache.load("Ball/3"));
+}

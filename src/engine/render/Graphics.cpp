@@ -11,7 +11,9 @@
 namespace eng {
 
 Graphics::Graphics(Engine& engine, Window* window)
-    : engine_(engine), textures_(engine.resources()), fonts_(engine.resources()) {
+    : engine_(engine),
+      textures_(engine.resources(), window != nullptr),
+      fonts_(engine.resources()) {
     if (window) {
         glTextures_ = std::make_unique<GlTextures>(!window->softwareRenderer());
         glPainter_ = std::make_unique<GlPainter2D>(fonts_, *glTextures_);

@@ -147,7 +147,7 @@ const std::vector<std::uint8_t>& Texture::pixels() const {
             static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4)
             rgba_ = std::move(again);
         else
-            logWarn("texture '{}' cannot be decoded again", name_);
+            logWarn("texture '{}' cannot be decoded", name_);
     }
     return rgba_;
 }
@@ -173,6 +173,16 @@ std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<
     return t;
 }
 
+std::shared_ptr<Texture> Texture::decodedOnUse(int width, int height, std::string name,
+                                               Reload reload) {
+    auto t = std::shared_ptr<Texture>(new Texture());
+    t->width_ = width;
+    t->height_ = height;
+    t->name_ = std::move(name);
+    t->reload_ = std::move(reload);
+    return t;
+}
+
 TexturePtr TextureCache::load(std::string_view path) {
     std::string key(path);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
@@ -180,16 +190,24 @@ TexturePtr TextureCache::load(std::string_view path) {
     // A missing file is logged by Resources, a corrupt one by decode; either is remembered as
     // none so that a screen asking every frame does not retry.
     if (auto bytes = resources_.bytes(path, {".png", ".jpg", ".jpeg"})) {
-        Decoded d = decodePixels(bytes->data(), bytes->size(), key, Texture::kMaxPixels);
-        // The file itself is where the pixels come from again.
-        if (!d.pixels.empty())
-            texture = Texture::fromPixels(
-                d.w, d.h, std::move(d.pixels), key, [resources = resources_, key]() {
-                    auto again = resources.bytes(key, {".png", ".jpg", ".jpeg"});
-                    if (!again) return std::vector<std::uint8_t>{};
-                    return decodePixels(again->data(), again->size(), key, Texture::kMaxPixels)
-                        .pixels;
-                });
+        // The file itself is where the pixels come from (again).
+        Texture::Reload reload = [resources = resources_, key]() {
+            auto again = resources.bytes(key, {".png", ".jpg", ".jpeg"});
+            if (!again) return std::vector<std::uint8_t>{};
+            return decodePixels(again->data(), again->size(), key, Texture::kMaxPixels).pixels;
+        };
+        std::optional<Size> declared = pngSize(bytes->data(), bytes->size());
+        if (!declared) declared = jpegSize(bytes->data(), bytes->size());
+        if (decodeOnUse_ && declared &&
+            !refuseSize(declared->w, declared->h, Texture::kMaxPixels, key)) {
+            texture = Texture::decodedOnUse(static_cast<int>(declared->w),
+                                            static_cast<int>(declared->h), key, std::move(reload));
+        } else if (!decodeOnUse_ || !declared) {
+            Decoded d = decodePixels(bytes->data(), bytes->size(), key, Texture::kMaxPixels);
+            if (!d.pixels.empty())
+                texture =
+                    Texture::fromPixels(d.w, d.h, std::move(d.pixels), key, std::move(reload));
+        }
     }
     cache_.emplace(std::move(key), texture);
     return texture;

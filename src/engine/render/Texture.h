@@ -39,6 +39,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
     static std::shared_ptr<Texture> fromPixels(int width, int height,
                                                std::vector<std::uint8_t> rgba, std::string name,
                                                Reload reload);
+    // A texture of a known size whose pixels `reload` decodes when they are first needed.
+    static std::shared_ptr<Texture> decodedOnUse(int width, int height, std::string name,
+                                                 Reload reload);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -68,15 +71,20 @@ using TexturePtr = std::shared_ptr<Texture>;
 
 // Textures by resource path ("Ball/1" loads Ball/1.png), each decoded once and shared.
 // A missing or corrupt texture answers none (logged once) and the screen keeps going.
+// `decodeOnUse` (a window's cache) reads only the size from a PNG's or JPEG's header at load and
+// decodes the pixels when the GL first needs them, so a dialog that is never opened costs
+// neither the time nor the memory; a body found corrupt then draws as transparent (logged).
 class TextureCache {
   public:
-    explicit TextureCache(Resources& resources) : resources_(resources) {}
+    explicit TextureCache(Resources& resources, bool decodeOnUse = false)
+        : resources_(resources), decodeOnUse_(decodeOnUse) {}
     TexturePtr load(std::string_view path);
     void clear() { cache_.clear(); }
     std::size_t size() const { return cache_.size(); }
 
   private:
     Resources& resources_;
+    bool decodeOnUse_;
     std::unordered_map<std::string, TexturePtr> cache_;
 };
 

@@ -1,5 +1,6 @@
 // The two readers of the ad servers' answers: the first byte's low bit picks the house-ad
 // network's creative answer (0) or the ad configuration document (1); the rest is the answer.
+#include <algorithm>
 #include <memory>
 
 #include "FuzzCheck.h"
@@ -18,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Only a picture of the ad server, by a path that cannot climb out of it.
             FUZZ_CHECK(creative->picturePath.starts_with("/ads/"));
             FUZZ_CHECK(creative->picturePath.find("..") == std::string::npos);
+            // A path that goes into the address as it stands: no space, control or 8-bit byte.
+            FUZZ_CHECK(std::none_of(creative->picturePath.begin(), creative->picturePath.end(),
+                                    [](char c) {
+                                        const auto b = static_cast<unsigned char>(c);
+                                        return b <= 0x20 || b >= 0x7f;
+                                    }));
             FUZZ_CHECK(answer.size() <= HouseAdNetwork::MAX_ANSWER_BYTES);
         } else {
             FUZZ_CHECK(!error.empty());

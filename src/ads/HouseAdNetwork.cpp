@@ -137,7 +137,7 @@ eng::Routine HouseAdView::fetch() {
     const std::string server = engine.settings().getString("ad_network_server");
     auto answer = engine.http().get(
         server + "/ads/" + network_ + "/" + formatName(format_) + "?unit=" + eng::urlEncode(unit_),
-        {}, host()->handle());
+        {}, host()->handle(), HouseAdNetwork::MAX_ANSWER_BYTES);
     co_await eng::WaitDownload{answer};
     if (!alive_) co_return;
     if (!answer->ok()) co_return fail(answer->error());

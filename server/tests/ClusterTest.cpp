@@ -2,9 +2,10 @@
 // synced commits, three instances, concurrent submissions spread over all three, one
 // instance killed with SIGKILL mid-load and started again; then every acknowledged
 // submission must be on the board, each instance must answer the same top ten as the
-// database, each player must hold their best score and equal scores must be in the order
-// they were reached. Before that, the submission rate with one, two and three instances,
-// against the disk's rate of synced 4 KiB writes.
+// database, each player must hold their best score, equal scores must be in the order
+// they were reached, and each answered rank must agree with what was acknowledged before
+// the submission was sent and what was sent before it was answered. Before that, the submission
+// rate with one, two and three instances, against the disk's rate of synced 4 KiB writes.
 //
 // Usage: hoops-cluster-test [--seconds S] [--rate-seconds S] [--clients N] [--folder DIR]
 // Exit code 0: passed; 1: a check failed; 77: PostgreSQL's server programs are missing.
@@ -53,13 +54,15 @@ std::string listPath(const std::string& board) {
     return "/score/TopTenScore.aspx?mode=1&ecount=10&order=desc&Gamecode=" + board;
 }
 
-// A submission as sent, and when it was acknowledged (200), if it was.
+// A submission as sent, and when it was acknowledged (200), if it was, with the rank its
+// answer gave.
 struct Sent {
     int board = 0;
     int player = 0;
     long score = 0;
     Clock::time_point sent, acked;
     bool ok = false;
+    int rank = -1;
 };
 
 // The running instances; a restarted one gets a new port, so clients look the address up
@@ -93,8 +96,23 @@ class Instances {
     std::vector<std::unique_ptr<ServerProcess>> mServers;
 };
 
-size_t ignoreBody(char*, size_t size, size_t count, void*) {
+size_t keepBody(char* data, size_t size, size_t count, void* body) {
+    static_cast<std::string*>(body)->append(data, size * count);
     return size * count;
+}
+
+// The rank of a submission's answer `name#country#score#rank<br/>`; -1 when it is none.
+int rankOf(const std::string& body) {
+    auto end = body.rfind("<br/>");
+    auto start = body.rfind('#', end);
+    if (end == std::string::npos || start == std::string::npos || end != body.size() - 5) {
+        return -1;
+    }
+    try {
+        return std::stoi(body.substr(start + 1, end - start - 1));
+    } catch (const std::exception&) {
+        return -1;
+    }
 }
 
 // Clients send submissions until `stop`, each on kept-alive connections to every instance,
@@ -107,11 +125,13 @@ std::vector<Sent> load(const Instances& instances, int clients, std::atomic<bool
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             std::vector<CURL*> handles;
+            std::string body;
             for (size_t i = 0; i < instances.size(); ++i) {
                 CURL* curl = curl_easy_init();
                 curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
                 curl_easy_setopt(curl, CURLOPT_TIMEOUT, 15L);
-                curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ignoreBody);
+                curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, keepBody);
+                curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
                 handles.push_back(curl);
             }
             std::mt19937 random(static_cast<unsigned>(c) * 7919u + 17u);
@@ -134,6 +154,7 @@ std::vector<Sent> load(const Instances& instances, int clients, std::atomic<bool
                            "&junk=" + std::to_string(n);
                 CURL* curl = handles[instance];
                 curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+                body.clear();
                 sent.sent = Clock::now();
                 long status = 0;
                 if (curl_easy_perform(curl) == CURLE_OK) {
@@ -141,6 +162,7 @@ std::vector<Sent> load(const Instances& instances, int clients, std::atomic<bool
                 }
                 sent.acked = Clock::now();
                 sent.ok = status == 200;
+                if (sent.ok) sent.rank = rankOf(body);
                 mine.push_back(sent);
             }
             for (CURL* curl : handles) curl_easy_cleanup(curl);
@@ -208,6 +230,33 @@ std::string formatted(const std::vector<Row>& rows) {
     }
     return out;
 }
+
+// One player's submissions to a board, best score first, with the earliest time of each
+// score or a better one: when one was sent, and when one was acknowledged.
+class Earliest {
+  public:
+    void add(long score, Clock::time_point at) { mMarks.push_back({score, at}); }
+    void finish() {
+        std::sort(mMarks.begin(), mMarks.end(),
+                  [](const Mark& a, const Mark& b) { return a.score > b.score; });
+        for (size_t i = 1; i < mMarks.size(); ++i) {
+            mMarks[i].at = std::min(mMarks[i].at, mMarks[i - 1].at);
+        }
+    }
+    // Whether a score of at least `score` came before `time`.
+    bool before(long score, Clock::time_point time) const {
+        auto end = std::partition_point(mMarks.begin(), mMarks.end(),
+                                        [&](const Mark& m) { return m.score >= score; });
+        return end != mMarks.begin() && (end - 1)->at < time;
+    }
+
+  private:
+    struct Mark {
+        long score;
+        Clock::time_point at;
+    };
+    std::vector<Mark> mMarks;
+};
 
 class Checks {
   public:
@@ -289,6 +338,51 @@ void checkBoards(const std::vector<Sent>& sent, const Instances& instances,
             }
         }
 
+        // Ranks, whichever instance answered. Ahead of a submission when it was stored were
+        // at least the players with a higher score acknowledged before it was sent (the
+        // submitting player's own better entry too), and the players with an equal one,
+        // unless the submitting player may have held that score already (then its place is
+        // that entry's); and at most the other players who had sent a score as high, and the
+        // submitting player's own higher one, before it was answered. One entry each.
+        std::map<int, Earliest> sentBy, ackedBy;
+        std::map<int, std::vector<const Sent*>> own;
+        for (const auto& s : sent) {
+            if (s.board != static_cast<int>(b)) continue;
+            sentBy[s.player].add(s.score, s.sent);
+            if (s.ok) ackedBy[s.player].add(s.score, s.acked);
+            own[s.player].push_back(&s);
+        }
+        for (auto& [player, marks] : sentBy) marks.finish();
+        for (auto& [player, marks] : ackedBy) marks.finish();
+        long ranksChecked = 0;
+        for (const auto& s : sent) {
+            if (s.board != static_cast<int>(b) || !s.ok) continue;
+            const auto& mine = own[s.player];
+            bool heldAlready = std::any_of(mine.begin(), mine.end(), [&](const Sent* other) {
+                return other != &s && other->score == s.score && other->sent < s.acked;
+            });
+            int surelyAhead = 0, maybeAhead = 0;
+            for (const auto& [player, marks] : ackedBy) {
+                bool equalCounts = player != s.player && !heldAlready;
+                surelyAhead += marks.before(s.score + (equalCounts ? 0 : 1), s.sent) ? 1 : 0;
+            }
+            for (const auto& [player, marks] : sentBy) {
+                if (player != s.player) maybeAhead += marks.before(s.score, s.acked) ? 1 : 0;
+            }
+            maybeAhead += std::any_of(mine.begin(), mine.end(), [&](const Sent* other) {
+                return other->score > s.score && other->sent < s.acked;
+            });
+            bool right = s.rank == 0
+                             ? maybeAhead >= 10
+                             : s.rank >= 1 && s.rank - 1 >= surelyAhead && s.rank - 1 <= maybeAhead;
+            ++ranksChecked;
+            checks.expect(right, board + ": p" + std::to_string(s.player) + "'s " +
+                                     std::to_string(s.score) + " answered rank " +
+                                     std::to_string(s.rank) + " with " +
+                                     std::to_string(surelyAhead) + " to " +
+                                     std::to_string(maybeAhead) + " entries ahead");
+        }
+
         // Every instance answers the database's top ten (another's commits show within a
         // short bound: waited for here).
         auto expected = formatted(rows);
@@ -308,9 +402,10 @@ void checkBoards(const std::vector<Sent>& sent, const Instances& instances,
         }
         checks.expect(settled >= 0, board + ": the instances do not answer the database's top ten");
         std::printf(
-            "cluster: %s: %zu players stored, %ld equal-score pairs in a known order; every "
-            "instance answered the database's top ten after %.0f ms\n",
-            board.c_str(), rows.size(), tiePairs, settled);
+            "cluster: %s: %zu players stored, %ld equal-score pairs in a known order, %ld "
+            "answered ranks checked; every instance answered the database's top ten after "
+            "%.0f ms\n",
+            board.c_str(), rows.size(), tiePairs, ranksChecked, settled);
     }
 }
 

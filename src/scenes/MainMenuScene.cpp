@@ -1,13 +1,18 @@
 // "MainMenu": the court seen from the shooting spot with the preview ball floating in front,
 // and over it the selection panel "ModesSelection" (three modes, then time, music and ball)
-// with its dialogs "TimeSelection", "SoundSelectionPopup" and "Ball_SelectionDlg". Every
-// button is named after what it does, so a script can click it.
+// with its dialogs "TimeSelection", "SoundSelectionPopup" and "Ball_SelectionDlg", and the
+// leaderboard dialog "LeaderBoardDlg" over everything. Every button is named after what it
+// does, so a script can click it.
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "gameplay/CameraControllers.h"
 #include "gameplay/CourtMovers.h"
+#include "ads/RequestTarnAdsFull.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiBuild.h"
 #include "gameplay/Look.h"
+#include "leaderboard/ScoreModuleHandler.h"
 #include "scenes/Scenes.h"
 #include "screens/AudioPlayers.h"
 #include "screens/LanguageLoader.h"
@@ -57,6 +62,26 @@ void buildMainMenu(Engine& e) {
     // The language dialog over the panel, opened by the flag in the panel's corner.
     if (GameObject* modes = e.find(LevelSelection::PANEL))
         if (GameObject* frame = e.find("ModesFrame")) buildLanguageDialog(e, *modes, *frame);
+
+    buildLeaderBoardDialog(e);
+    // Until the menu has its own screen: the leaderboard opens from the panel's corner, on the
+    // mode it showed last, with the banner out of its way.
+    if (GameObject* frame = e.find("ModesFrame")) {
+        const look::Sprites sprites = look::Sprites::load(e);
+        eng::Button& top = eng::ui::makeButton(
+            e, *frame, "SelectionLeaderboardButton", {eng::ui::kTopLeft, {52, -34}, {88, 48}},
+            sprites.blue, eng::TextKey{"world_top_ten", "WORLD TOP 10"},
+            {.fontSize = 13, .align = eng::TextAlign::MiddleCenter, .wrap = true, .bold = true,
+             .color = look::WHITE});
+        top.setPressedSprite(sprites.bluePressed);
+        top.onClick(
+            [](int) {
+                RequestTarnAdsFull::HideBannerAd();
+                if (ScoreModuleHandler* board = ScoreModuleHandler::GetInstance())
+                    board->showScoreScreen();
+            },
+            0);
+    }
 
     e.createObject("MainMenu").addComponent<PanelMenu>();
 }

@@ -1,7 +1,9 @@
 #include "screens/PanelMenu.h"
 
+#include "ads/RequestTarnAdsFull.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Find.h"
+#include "leaderboard/ScoreModuleHandler.h"
 #include "screens/LanguageSelectionDlg.h"
 #include "screens/LevelSelection.h"
 #include "screens/SplashScene.h"
@@ -16,6 +18,12 @@ void PanelMenu::awake() {
 }
 
 void PanelMenu::update() {
+    // Back on the leaderboard closes it and brings the banner back at the top.
+    if (eng::Engine::instance().input().backPressed() &&
+        ScoreModuleHandler::DeactivateDialogIfActive()) {
+        RequestTarnAdsFull::ShowBannerAds(true);
+        return;
+    }
     // The language dialog takes the back key for itself while it shows.
     if (eng::Engine::instance().input().backPressed() && !LanguageSelectionDlg::takesBackKey())
         eng::Engine::instance().quit();

@@ -52,21 +52,36 @@ TextStyle Text::drawStyle(float alpha, float textScale) const {
 }
 
 std::string Text::shownText(Painter2D& painter, float width, const TextStyle& style) const {
-    if (!keepEnd_ || wrap_ || painter.measureText(text_, style).x <= width) return text_;
-    // Halves the dropped part's bounds until the longest end that fits with the ellipsis.
+    if ((!keepEnd_ && !keepStart_) || wrap_ || painter.measureText(text_, style).x <= width)
+        return text_;
     const std::string ellipsis = "\u2026";
     std::vector<std::size_t> starts;  // where each code point begins
     for (std::size_t i = 0; i < text_.size(); ++i)
         if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) starts.push_back(i);
-    std::size_t lo = 0, hi = starts.size();  // keep starts[lo..]; hi: known to fit (empty end)
+    if (keepEnd_) {
+        // Halves the dropped part's bounds until the longest end that fits with the ellipsis.
+        std::size_t lo = 0, hi = starts.size();  // keep starts[lo..]; hi: known to fit (empty)
+        while (lo + 1 < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (painter.measureText(ellipsis + text_.substr(starts[mid]), style).x <= width)
+                hi = mid;
+            else
+                lo = mid;
+        }
+        return hi < starts.size() ? ellipsis + text_.substr(starts[hi]) : ellipsis;
+    }
+    // The longest beginning of n code points that fits with the ellipsis: lo fits, hi does not.
+    std::size_t lo = 0, hi = starts.size();
     while (lo + 1 < hi) {
         const std::size_t mid = (lo + hi) / 2;
-        if (painter.measureText(ellipsis + text_.substr(starts[mid]), style).x <= width)
-            hi = mid;
-        else
+        if (painter.measureText(text_.substr(0, starts[mid]) + ellipsis, style).x <= width)
             lo = mid;
+        else
+            hi = mid;
     }
-    return hi < starts.size() ? ellipsis + text_.substr(starts[hi]) : ellipsis;
+    std::string start = text_.substr(0, starts[lo]);
+    while (!start.empty() && start.back() == ' ') start.pop_back();  // "Ann …" reads as a cut
+    return start + ellipsis;
 }
 
 void Text::draw(Painter2D& painter, const Rect& pixels, float alpha, float textScale) const {

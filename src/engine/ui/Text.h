@@ -38,6 +38,10 @@ class Text : public Graphic {
     // while it is typed); otherwise a text is drawn whole.
     bool keepsEnd() const { return keepEnd_; }
     void setKeepsEnd(bool on) { keepEnd_ = on; }
+    // A one-line text wider than its box shows its beginning, then an ellipsis (a player's
+    // name in a list).
+    bool keepsStart() const { return keepStart_; }
+    void setKeepsStart(bool on) { keepStart_ = on; }
     // What draw() shows of the text in a box `width` pixels wide.
     std::string shownText(Painter2D& painter, float width, const TextStyle& style) const;
     // All of the above and the colour at once.
@@ -57,6 +61,7 @@ class Text : public Graphic {
     bool wrap_ = false;
     bool bold_ = false;
     bool keepEnd_ = false;
+    bool keepStart_ = false;
 };
 
 }  // namespace eng

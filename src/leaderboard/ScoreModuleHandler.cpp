@@ -242,12 +242,18 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
         int tab;
         float x;
     } tabs[] = {
-        {ScoreModuleHandler::CLASSIC_TAB, {"mode_classic", "CLASSIC"},
-         ScoreModuleHandler::TAB_CLASSIC, -138},
-        {ScoreModuleHandler::TIME_ATTACK_TAB, {"mode_time_attack", "TIME ATTACK"},
-         ScoreModuleHandler::TAB_TIME_ATTACK, 0},
-        {ScoreModuleHandler::GOAL_ATTACK_TAB, {"mode_goal_attack", "GOAL ATTACK"},
-         ScoreModuleHandler::TAB_GOAL_ATTACK, 138},
+        {ScoreModuleHandler::CLASSIC_TAB,
+         {"mode_classic", "CLASSIC"},
+         ScoreModuleHandler::TAB_CLASSIC,
+         -138},
+        {ScoreModuleHandler::TIME_ATTACK_TAB,
+         {"mode_time_attack", "TIME ATTACK"},
+         ScoreModuleHandler::TAB_TIME_ATTACK,
+         0},
+        {ScoreModuleHandler::GOAL_ATTACK_TAB,
+         {"mode_goal_attack", "GOAL ATTACK"},
+         ScoreModuleHandler::TAB_GOAL_ATTACK,
+         138},
     };
     for (const auto& t : tabs) {
         eng::Button& b = ui::makeButton(e, *card, t.name, {ui::kTop, {t.x, -112}, {132, 54}},
@@ -266,15 +272,17 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
             ui::makePanel(e, *card, ScoreModuleHandler::ROW_PREFIX + std::to_string(row),
                           {ui::kTop, {0, y}, {400, 50}, {0.5f, 1.0f}}, row % 2 ? stripOdd : strip);
         // Long names and countries end in an ellipsis, clear of the score.
-        ui::makeText(e, r, "Name", {ui::kTopLeft, {100, -3}, {196, 26}, {0, 1}}, "",
-                     {.fontSize = 19, .align = eng::TextAlign::MiddleLeft, .bold = true,
-                      .color = look::INK})
+        ui::makeText(
+            e, r, "Name", {ui::kTopLeft, {100, -3}, {196, 26}, {0, 1}}, "",
+            {.fontSize = 19, .align = eng::TextAlign::MiddleLeft, .bold = true, .color = look::INK})
             .setKeepsStart(true);
         ui::makeText(e, r, "Country", {ui::kTopLeft, {100, -27}, {196, 20}, {0, 1}}, "",
                      {.fontSize = 14, .align = eng::TextAlign::MiddleLeft, .color = soft})
             .setKeepsStart(true);
         ui::makeText(e, r, "Score", {ui::kRight, {-12, 0}, {92, 40}, {1, 0.5f}}, "",
-                     {.fontSize = 20, .align = eng::TextAlign::MiddleRight, .bold = true,
+                     {.fontSize = 20,
+                      .align = eng::TextAlign::MiddleRight,
+                      .bold = true,
                       .color = look::ORANGE});
         ui::makeImage(e, r, "Flag", {ui::kLeft, {68, 0}, {48, 36}},
                       look::texture(e, ScoreModuleHandler::DEFAULT_FLAG));

@@ -3,14 +3,14 @@
 // with its dialogs "TimeSelection", "SoundSelectionPopup" and "Ball_SelectionDlg", and the
 // leaderboard dialog "LeaderBoardDlg" over everything. Every button is named after what it
 // does, so a script can click it.
+#include "ads/RequestTarnAdsFull.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
-#include "gameplay/CameraControllers.h"
-#include "gameplay/CourtMovers.h"
-#include "ads/RequestTarnAdsFull.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiBuild.h"
+#include "gameplay/CameraControllers.h"
+#include "gameplay/CourtMovers.h"
 #include "gameplay/Look.h"
 #include "leaderboard/ScoreModuleHandler.h"
 #include "scenes/Scenes.h"
@@ -71,7 +71,10 @@ void buildMainMenu(Engine& e) {
         eng::Button& top = eng::ui::makeButton(
             e, *frame, "SelectionLeaderboardButton", {eng::ui::kTopLeft, {52, -34}, {88, 48}},
             sprites.blue, eng::TextKey{"world_top_ten", "WORLD TOP 10"},
-            {.fontSize = 13, .align = eng::TextAlign::MiddleCenter, .wrap = true, .bold = true,
+            {.fontSize = 13,
+             .align = eng::TextAlign::MiddleCenter,
+             .wrap = true,
+             .bold = true,
              .color = look::WHITE});
         top.setPressedSprite(sprites.bluePressed);
         top.onClick(
@@ -93,6 +96,7 @@ void registerMainMenu(Engine& engine) {
     engine.trace().addStateWriter([](eng::Json& j) {
         j["ModesSelection"] =
             SplashScene::mLevelSceneGO.isSet() && SplashScene::mLevelSceneGO->activeInHierarchy();
+        j["LeaderBoardDlg"] = ScoreModuleHandler::IsVisible();
     });
 }
 

@@ -17,7 +17,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Translations.h"
 #include "engine/ui/UiBuild.h"
+#include "gameplay/Look.h"
 
 namespace {
 
@@ -199,14 +201,14 @@ void HouseAdView::build() {
                     if (auto view = weak.lock()) view->clicked();
                 },
                 0);
-        ui::makeText(engine, dim, "AdLabel", {ui::kTopLeft, {44, -30}, {80, 28}}, "Ad",
-                     {.fontSize = 18,
-                      .align = eng::TextAlign::MiddleCenter,
-                      .bold = true,
-                      .color = {0.95f, 0.78f, 0.2f, 1}});
-        eng::Button& close = ui::makeButton(
-            engine, dim, "AdCloseButton", {ui::kTopRight, {-34, -34}, {52, 52}}, {}, "",
-            {.fontSize = 24, .align = eng::TextAlign::MiddleCenter, .bold = true});
+        ui::makeText(engine, dim, "AdLabel", {ui::kTopLeft, {44, -30}, {80, 28}},
+                     eng::TextKey{"ad_label", "Ad"}, look::style(18, look::ORANGE));
+        // The dialogs' own close button, greyed out while it counts down.
+        eng::Button& close =
+            ui::makeButton(engine, dim, "AdCloseButton", {ui::kTopRight, {-34, -34}, {52, 52}},
+                           look::texture(engine, "ui/close"));
+        if (auto* image = close.gameObject().getComponent<eng::Image>())
+            image->setColor({1, 1, 1, 0.35f});
         close.onClick(
             [weak = weak_from_this()](int) {
                 if (auto view = weak.lock()) view->close();
@@ -215,12 +217,9 @@ void HouseAdView::build() {
         close.setInteractable(false);
         close_ = &close;
         closeLabel_ = &ui::makeText(
-            engine, close.gameObject(), "AdCloseLabel", ui::fill(),
+            engine, dim, "AdCloseLabel", {ui::kTopRight, {-90, -34}, {44, 44}},
             std::to_string(static_cast<int>(std::ceil(HouseAdNetwork::CLOSE_DELAY_SECONDS))),
-            {.fontSize = 26,
-             .align = eng::TextAlign::MiddleCenter,
-             .bold = true,
-             .color = {0.1f, 0.12f, 0.2f, 1}});
+            look::style(24, look::WHITE));
         canvas_->getComponent<HouseAdPresenter>()->startRoutine(
             closeCountdown(close_, closeLabel_));
     } else {
@@ -261,8 +260,12 @@ eng::Routine closeCountdown(eng::Ref<eng::Button> close, eng::Ref<eng::Text> lab
         co_await eng::WaitSeconds{step};
         left -= step;
     }
-    if (label) label->setText("X");
-    if (close) close->setInteractable(true);
+    if (label) label->setText("");
+    if (close) {
+        close->setInteractable(true);
+        if (auto* image = close->gameObject().getComponent<eng::Image>())
+            image->setColor({1, 1, 1, 1});
+    }
 }
 
 void HouseAdView::show() {

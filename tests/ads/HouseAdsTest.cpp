@@ -252,33 +252,35 @@ TEST_F(HouseAds, AServerThatNeverAnswersEndsTheStartAttemptAt8AndAHalfSeconds) {
     ::close(listener);
 }
 
-TEST_F(HouseAds, TheGameFromItsLaunchShowsTheStartInterstitialThenPlaysWithTheBannerBelow) {
+TEST_F(HouseAds, FromTheLaunchAnInterstitialBeforeTheMenuAndAnotherBeforeTheGameOverDialog) {
     serve();
     const std::string base = server->base();
     writeText(dir.path() / "settings.toml", "score_server = \"" + base + "\"\ncontent_server = \"" +
                                                 base + "\"\nads_config_server = \"" + base +
                                                 "\"\nad_network_server = \"" + base + "\"\n");
     // The interstitial comes at the 0.5 s tick (downloads take no game time headless); its
-    // close button takes touches 2 s later.
+    // close button takes touches 2 s later. The 30 s game ends at about 33.5 s, its banner's
+    // animation 2 s later, and the next interstitial comes then.
     writeText(dir.path() / "script.txt", "2.6 click AdCloseButton\n3.5 click TimeAttackButton\n" +
-                                             swipeScript(5.0) + swipeScript(6.0));
+                                             swipeScript(5.0) + swipeScript(6.0) +
+                                             "38.0 click AdCloseButton\n");
     const GameRun run = runGame(
         dir.path(), {"--headless", "--until", "40", "--data-dir", (dir.path() / "data").string(),
                      "--settings", (dir.path() / "settings.toml").string(), "--input",
                      (dir.path() / "script.txt").string(), "--pref", "time=30"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::vector<std::string> ads;
-    double shownAt = -1, closedAt = -1, bannerAt = -1;
+    std::vector<double> shown, closed;
+    double bannerAt = -1;
     for (const auto& e : run.events("ad")) {
-        ads.push_back(std::string(e["network"]) + " " + std::string(e["format"]) + " " +
-                      std::string(e["what"]));
         const double t = e["t"];
-        if (e["format"] == "interstitial" && e["what"] == "shown" && shownAt < 0) shownAt = t;
-        if (e["format"] == "interstitial" && e["what"] == "closed") closedAt = t;
-        if (e["format"] == "banner" && e["what"] == "shown") bannerAt = t;
+        if (e["format"] == "interstitial" && e["what"] == "shown") shown.push_back(t);
+        if (e["format"] == "interstitial" && e["what"] == "closed") closed.push_back(t);
+        if (e["format"] == "banner" && e["what"] == "shown" && bannerAt < 0) bannerAt = t;
     }
-    EXPECT_NEAR(shownAt, 0.5, 1e-6) << run.traceText;
-    EXPECT_NEAR(closedAt, 2.62, 1e-6) << "the tap's finger lifts one frame after 2.6 s";
+    ASSERT_EQ(shown.size(), 2u) << run.traceText;
+    ASSERT_EQ(closed.size(), 2u);
+    EXPECT_NEAR(shown[0], 0.5, 1e-6);
+    EXPECT_NEAR(closed[0], 2.62, 1e-6) << "the tap's finger lifts one frame after 2.6 s";
     std::vector<std::string> scenes;
     for (const auto& e : run.events("scene")) scenes.push_back(e["name"]);
     EXPECT_EQ(scenes, (std::vector<std::string>{"Splash", "MainMenu", "MainGame"}));
@@ -287,12 +289,19 @@ TEST_F(HouseAds, TheGameFromItsLaunchShowsTheStartInterstitialThenPlaysWithTheBa
            "s";
     EXPECT_NEAR(bannerAt, run.events("scene").at(2)["t"].get<double>(), 1e-6)
         << "the game opens with the banner";
-    bool over = false;
-    for (const auto& t : run.events("text")) over |= t["text"] == "Time Over";
-    EXPECT_TRUE(over);
+
+    double overAt = -1, dialogAt = -1;
+    for (const auto& t : run.events("text"))
+        if (t["text"] == "Time Over" && overAt < 0) overAt = t["t"];
+    for (const auto& a : run.events("active"))
+        if (a["object"] == "GameOverDialog" && a["active"] == true) dialogAt = a["t"];
+    ASSERT_GT(overAt, 0);
+    EXPECT_GT(shown[1], overAt) << "after the end-of-game banner";
+    EXPECT_NEAR(closed[1], 38.02, 1e-6);
+    EXPECT_NEAR(dialogAt, closed[1] + eng::kFixedStep, 1e-6)
+        << "the game-over dialog one frame after the interstitial closed, not before";
     EXPECT_EQ(run.trace.back()["_TotalScore"], 20) << "two swipes, two baskets";
-    bool notified = !run.events("notification").empty();
-    EXPECT_TRUE(notified);
+    EXPECT_FALSE(run.events("notification").empty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/gui/Gui.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DownloadedPicture.h"
+#include "engine/render/Gl.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
@@ -272,4 +273,55 @@ TEST_F(GlScene, UploadedTexturesLetTheirPixelsGoAndUploadAgainInANewContext) {
     draw();
     quadrantsRight();
     EXPECT_FALSE(decoded->pixelsResident() || downloaded->pixelsResident());
+}
+
+TEST_F(GlScene, MipmapsMadeForAPictureDrawnSmallMatchTheDriversOwn) {
+    // Even sides halve exactly; odd ones are read bilinearly, as the driver's blit does.
+    for (const auto& [w, h] : {std::pair{32, 16}, std::pair{27, 13}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w * h * 4));
+        for (int i = 0; i < w * h; ++i)
+            for (int k = 0; k < 4; ++k)
+                rgba[static_cast<std::size_t>(i * 4 + k)] =
+                    static_cast<std::uint8_t>((i % w) * 37 + (i / w) * 91 + k * 60 + (i * i) % 23);
+        TexturePtr picture = Texture::fromPixels(w, h, rgba, "pattern");
+        // Drawn at its own size first (no levels needed), then at a quarter: the levels come
+        // when they are first read.
+        float scale = 1;
+        auto& p = engine_->createObject("Gui").addComponent<Painting>();
+        p.paint = [&] { Gui::drawTexture({10, 10, w * scale, h * scale}, picture); };
+        draw();
+        scale = 0.25f;
+        draw();
+        engine_->destroy(p.gameObject());
+        ASSERT_NE(picture->glId, 0u);
+
+        GLuint driver = 0;
+        glGenTextures(1, &driver);
+        glBindTexture(GL_TEXTURE_2D, driver);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        auto level = [](GLuint id, int n, int lw, int lh) {
+            std::vector<std::uint8_t> out(static_cast<std::size_t>(lw * lh * 4));
+            glBindTexture(GL_TEXTURE_2D, id);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glGetTexImage(GL_TEXTURE_2D, n, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+            return out;
+        };
+        int lw = w, lh = h, levels = 0;
+        for (int n = 1; lw > 1 || lh > 1; ++n, ++levels) {
+            lw = std::max(1, lw / 2);
+            lh = std::max(1, lh / 2);
+            const auto ours = level(picture->glId, n, lw, lh);
+            const auto theirs = level(driver, n, lw, lh);
+            int worst = 0;
+            for (std::size_t i = 0; i < ours.size(); ++i)
+                worst = std::max(worst, std::abs(ours[i] - theirs[i]));
+            // Each level rounds what the one above rounded: the small ones drift a level or two.
+            EXPECT_LE(worst, n <= 2 ? 1 : 2) << "level " << n << " (" << lw << " x " << lh << ")";
+        }
+        EXPECT_EQ(levels, w == 32 ? 5 : 4);
+        glDeleteTextures(1, &driver);
+    }
 }

@@ -1,9 +1,80 @@
 #include "engine/render/GlTextures.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/Gl.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
+
+std::vector<std::uint8_t> nextMipmapLevel(const std::uint8_t* rgba, int width, int height) {
+    const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    const auto src = [&](int x, int y) {
+        return rgba + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(x)) *
+                          4;
+    };
+    std::uint8_t* d = out.data();
+    if (width == 2 * w && height == 2 * h) {
+        // Exactly half each way: each pixel is the mean of the four it covers.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x, d += 4) {
+                const std::uint8_t *a = src(2 * x, 2 * y), *b = a + 4, *c = src(2 * x, 2 * y + 1),
+                                   *e = c + 4;
+                for (int k = 0; k < 4; ++k)
+                    d[k] = static_cast<std::uint8_t>((a[k] + b[k] + c[k] + e[k] + 2) / 4);
+            }
+        return out;
+    }
+    // Otherwise (an odd side, or a side already 1) the level above is read bilinearly at the
+    // centre of each new pixel, as a GL's own mipmap blit does.
+    const float sx = static_cast<float>(width) / static_cast<float>(w);
+    const float sy = static_cast<float>(height) / static_cast<float>(h);
+    for (int y = 0; y < h; ++y) {
+        const float fy = std::clamp((static_cast<float>(y) + 0.5f) * sy - 0.5f, 0.0f,
+                                    static_cast<float>(height - 1));
+        const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, height - 1);
+        const float ty = fy - static_cast<float>(y0);
+        for (int x = 0; x < w; ++x, d += 4) {
+            const float fx = std::clamp((static_cast<float>(x) + 0.5f) * sx - 0.5f, 0.0f,
+                                        static_cast<float>(width - 1));
+            const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, width - 1);
+            const float tx = fx - static_cast<float>(x0);
+            const std::uint8_t *a = src(x0, y0), *b = src(x1, y0), *c = src(x0, y1),
+                               *e = src(x1, y1);
+            for (int k = 0; k < 4; ++k) {
+                const float top = static_cast<float>(a[k]) +
+                                  (static_cast<float>(b[k]) - static_cast<float>(a[k])) * tx;
+                const float bottom = static_cast<float>(c[k]) +
+                                     (static_cast<float>(e[k]) - static_cast<float>(c[k])) * tx;
+                d[k] = static_cast<std::uint8_t>(std::lround(top + (bottom - top) * ty));
+            }
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Levels 1 and down to 1 x 1 of the bound texture, made on the CPU: a software GL makes them
+// by drawing, which first compiles a shader (a tenth of a second on llvmpipe).
+void uploadMipmaps(const std::uint8_t* top, int width, int height) {
+    std::vector<std::uint8_t> level;
+    const std::uint8_t* above = top;
+    for (int n = 1; width > 1 || height > 1; ++n) {
+        std::vector<std::uint8_t> next = nextMipmapLevel(above, width, height);
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     next.data());
+        level = std::move(next);
+        above = level.data();
+    }
+}
+
+}  // namespace
 
 GlTextures::GlTextures(bool trilinear) : trilinear_(trilinear) {
     glGenSamplers(3, samplers_);
@@ -48,7 +119,16 @@ void GlTextures::bind(const Texture& texture, Wrap wrap) {
         if (wrap != Wrap::Flat) {
             Entry* e = find(texture);
             if (e && !e->mipmapped) {
-                glGenerateMipmap(GL_TEXTURE_2D);
+                // A picture first drawn at its own size, now smaller: its pixels come back
+                // for the levels, and go again.
+                // Pixels no longer to be had keep the one level they have.
+                const std::vector<std::uint8_t>& pixels = texture.pixels();
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                if (pixels.empty())
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+                else
+                    uploadMipmaps(pixels.data(), texture.width(), texture.height());
+                texture.releasePixels();
                 e->mipmapped = true;
             }
         }
@@ -64,12 +144,13 @@ void GlTextures::bind(const Texture& texture, Wrap wrap) {
                                              ? static_cast<std::size_t>(texture.width()) *
                                                    static_cast<std::size_t>(texture.height()) * 4
                                              : 0);
+    const std::uint8_t* top = pixels.empty() ? none.data() : pixels.data();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixels.empty() ? none.data() : pixels.data());
+                 GL_UNSIGNED_BYTE, top);
     // Mipmaps keep the floor and the ball smooth far away; a picture only ever drawn at about
     // its own size never needs them (a third more memory, and the time to make them).
     const bool mipmapped = wrap != Wrap::Flat;
-    if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+    if (mipmapped) uploadMipmaps(top, texture.width(), texture.height());
     texture.glId = id;
     entries_.push_back({texture.weak_from_this(), id, mipmapped});
     // The GL keeps its own copy.

@@ -1,12 +1,18 @@
 // Uploads textures to the GL on first use and frees the GL side of textures that are gone.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace eng {
 
 class Texture;
+
+// The next smaller mipmap level of RGBA pixels (half each way, at least 1): the mean of the
+// four pixels each new one covers, or, where a side is odd or already 1, the level above read
+// bilinearly at the new pixel's centre, as a GL's own mipmap generation does.
+std::vector<std::uint8_t> nextMipmapLevel(const std::uint8_t* rgba, int width, int height);
 
 class GlTextures {
   public:

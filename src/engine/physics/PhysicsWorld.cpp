@@ -308,8 +308,18 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // Bullet's pools hold 4,096 contact manifolds and as many pair algorithms, 4 MB touched up
+    // front; a court with a few dozen balls needs a few hundred, and past a pool Bullet
+    // allocates one by one.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+
     Engine& engine;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

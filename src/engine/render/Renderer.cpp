@@ -141,9 +141,6 @@ void setRgb(int location, const Color& c, float k = 1.0f) {
 
 Renderer::Renderer(Engine& engine, GlTextures& textures, GlPainter2D& painter)
     : engine_(engine), textures_(textures), painter_(painter) {
-    skyProgram_ = gl::buildProgram(kSkyVertex, kSkyFragment, "sky");
-    skyBottom_ = glGetUniformLocation(skyProgram_, "uBottom");
-    skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
     glGenVertexArrays(1, &emptyVao_);
 }
 
@@ -153,7 +150,7 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &emptyVao_);
     for (const MeshProgram& p : programs_)
         if (p.id) glDeleteProgram(p.id);
-    glDeleteProgram(skyProgram_);
+    if (skyProgram_) glDeleteProgram(skyProgram_);
 }
 
 int Renderer::programKind(const Material& m) {
@@ -248,6 +245,13 @@ void Renderer::counted(const std::string& what, F draw) {
 void Renderer::drawSky(const Camera& camera) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    // Built when a sky is first drawn: the launch's screens have none.
+    if (!skyBuilt_) {
+        skyBuilt_ = true;
+        skyProgram_ = gl::buildProgram(kSkyVertex, kSkyFragment, "sky");
+        skyBottom_ = glGetUniformLocation(skyProgram_, "uBottom");
+        skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
+    }
     glUseProgram(skyProgram_);
     setColor(skyBottom_, camera.clearColor);
     setColor(skyTop_, *camera.skyColor);

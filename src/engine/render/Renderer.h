@@ -73,6 +73,7 @@ class Renderer : public System {
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     MeshProgram programs_[8];
     unsigned skyProgram_ = 0, emptyVao_ = 0;
+    bool skyBuilt_ = false;
     int skyBottom_ = -1, skyTop_ = -1;
     int drawn_ = 0;
     bool counting_ = false;

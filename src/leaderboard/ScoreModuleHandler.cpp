@@ -231,7 +231,7 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
     look::closeButton(e, *card, ScoreModuleHandler::CLOSE_BUTTON, sprites, handler,
                       &ScoreModuleHandler::CloseClicked, 0);
 
-    const eng::TextStyle tabLabel{.fontSize = 15,
+    const eng::TextStyle tabLabel{.fontSize = 14,
                                   .align = eng::TextAlign::MiddleCenter,
                                   .wrap = true,
                                   .bold = true,
@@ -256,7 +256,7 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
          138},
     };
     for (const auto& t : tabs) {
-        eng::Button& b = ui::makeButton(e, *card, t.name, {ui::kTop, {t.x, -112}, {132, 54}},
+        eng::Button& b = ui::makeButton(e, *card, t.name, {ui::kTop, {t.x, -112}, {136, 54}},
                                         sprites.blue, t.label, tabLabel);
         b.setPressedSprite(sprites.bluePressed);
         b.onClick(&handler, &ScoreModuleHandler::ButtonClicked, t.tab);
@@ -266,11 +266,11 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
     const eng::Color stripOdd{look::INK.r, look::INK.g, look::INK.b, 0.12f};
     const eng::Color soft{0.35f, 0.4f, 0.52f, 1};
     for (int row = 1; row <= ScoreModuleHandler::ROWS; ++row) {
-        const float y = -166.0f - 53.0f * static_cast<float>(row - 1);
+        const float y = -160.0f - 52.0f * static_cast<float>(row - 1);
         // The strip first: a row's second image is its flag.
         eng::GameObject& r =
             ui::makePanel(e, *card, ScoreModuleHandler::ROW_PREFIX + std::to_string(row),
-                          {ui::kTop, {0, y}, {400, 50}, {0.5f, 1.0f}}, row % 2 ? stripOdd : strip);
+                          {ui::kTop, {0, y}, {400, 48}, {0.5f, 1.0f}}, row % 2 ? stripOdd : strip);
         // Long names and countries end in an ellipsis, clear of the score.
         ui::makeText(
             e, r, "Name", {ui::kTopLeft, {100, -3}, {196, 26}, {0, 1}}, "",

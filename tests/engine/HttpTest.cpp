@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <httplib.h>
@@ -46,11 +48,26 @@ class LocalServer {
         server_.Get("/to-file", [](const httplib::Request&, httplib::Response& r) {
             r.set_redirect("file:///etc/passwd");
         });
+        // Holds its answer until the test lets it go; the logger runs once it is written.
+        server_.Get("/held", [this](const httplib::Request&, httplib::Response& r) {
+            std::unique_lock lock(mutex_);
+            heldReceived_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return heldReleased_; });
+            r.set_content("late", "text/plain");
+        });
+        server_.set_logger([this](const httplib::Request& q, const httplib::Response&) {
+            if (q.path != "/held") return;
+            std::lock_guard lock(mutex_);
+            heldWritten_ = true;
+            changed_.notify_all();
+        });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~LocalServer() {
+        releaseHeld();
         server_.stop();
         thread_.join();
     }
@@ -58,7 +75,24 @@ class LocalServer {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
 
+    bool heldReceived() {
+        std::lock_guard lock(mutex_);
+        return heldReceived_;
+    }
+    void releaseHeld() {
+        std::lock_guard lock(mutex_);
+        heldReleased_ = true;
+        changed_.notify_all();
+    }
+    bool waitHeldWritten() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(5), [this] { return heldWritten_; });
+    }
+
   private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool heldReceived_ = false, heldReleased_ = false, heldWritten_ = false;
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
@@ -178,6 +212,33 @@ TEST(Http, RequestWhoseOwnerIsGoneCallsNobody) {
     for (int i = 0; i < 10; ++i) engine.frame(kFixedStep);
     EXPECT_EQ(staysCalls, 1);
     EXPECT_EQ(leavesCalls, 0);
+    EXPECT_EQ(engine.http().inFlight(), 0u);
+}
+
+// The answer is already in the socket when its owner goes: the client reads it to the end and
+// tells nobody (the request is not dropped on the way, so only the check at the end saves it).
+TEST(Http, AnswerArrivingAfterItsOwnerWentCallsNobody) {
+    LocalServer server;
+    Engine engine;
+    class Screen : public Component {};
+    auto& leaves = engine.createObject("Leaves").addComponent<Screen>();
+    int calls = 0;
+    auto r = engine.http().get(
+        server.url("/held"), [&](HttpRequest&) { ++calls; }, leaves.handle());
+    for (int i = 0; i < 400 && !server.heldReceived(); ++i) {
+        engine.frame(kFixedStep);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(server.heldReceived());
+    engine.destroy(leaves.gameObject());
+    engine.frame(kFixedStep);  // the owner is removed at the end of this frame
+    server.releaseHeld();
+    ASSERT_TRUE(server.waitHeldWritten());
+    engine.frame(kFixedStep);
+    EXPECT_TRUE(r->done());
+    EXPECT_TRUE(r->ok()) << r->error();
+    EXPECT_EQ(r->body(), "late");
+    EXPECT_EQ(calls, 0);
     EXPECT_EQ(engine.http().inFlight(), 0u);
 }
 

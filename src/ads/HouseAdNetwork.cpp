@@ -201,8 +201,11 @@ void HouseAdView::build() {
                     if (auto view = weak.lock()) view->clicked();
                 },
                 0);
-        ui::makeText(engine, dim, "AdLabel", {ui::kTopLeft, {44, -30}, {80, 28}},
-                     eng::TextKey{"ad_label", "Ad"}, look::style(18, look::ORANGE));
+        // "Ad" in the player's language, from the top-left corner.
+        eng::TextStyle labelStyle = look::style(18, look::ORANGE);
+        labelStyle.align = eng::TextAlign::MiddleLeft;
+        ui::makeText(engine, dim, "AdLabel", {ui::kTopLeft, {20, -30}, {200, 28}, {0, 0.5f}},
+                     eng::TextKey{"ad_label", "Ad"}, labelStyle);
         // The dialogs' own close button, greyed out while it counts down.
         eng::Button& close =
             ui::makeButton(engine, dim, "AdCloseButton", {ui::kTopRight, {-34, -34}, {52, 52}},

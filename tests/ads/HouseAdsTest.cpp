@@ -17,8 +17,10 @@
 #include "ServerProcess.h"
 #include "ads/RequestTarnAdsFull.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "gameplay/PlayingGame.h"
+#include "screens/LanguageLoader.h"
 
 namespace {
 
@@ -87,12 +89,16 @@ class HouseAds : public ScreensFixture {
 TEST_F(HouseAds, TheStartOfAppInterstitialShowsClosesAfterItsDelayAndTheMenuFollows) {
     serve();
     launch("Splash");
+    // The player chose German before: the ad says so in German.
+    engine->prefs().setString("language_selected", "GERMAN");
+    LanguageLoader::LoadInternationalizationLanguage2();
     ASSERT_TRUE(until([&] { return button("AdCloseButton") != nullptr; }));
     const double shownAt = engine->time();
     EXPECT_LT(shownAt, 1.0) << "the first tick after the creative arrived";
     eng::Button* close = button("AdCloseButton");
     EXPECT_FALSE(close->interactable());
     EXPECT_TRUE(drawn("AdCreative")) << "the creative is on screen";
+    EXPECT_EQ(engine->find("AdLabel")->getComponent<eng::Text>()->text(), "Anzeige");
 
     // A tap on the creative opens its address; the ad stays.
     tap("AdCreative");
@@ -111,6 +117,21 @@ TEST_F(HouseAds, TheStartOfAppInterstitialShowsClosesAfterItsDelayAndTheMenuFoll
               (std::vector<std::string>{"request", "loaded", "shown", "clicked", "hidden", "closed",
                                         "request"}))
         << "closed, and the next one asked for at once";
+}
+
+TEST_F(HouseAds, AnInterstitialStillOpenAtThreeSecondsHasTheMenuLoadedUnderItOnce) {
+    serve();
+    launch("Splash");
+    ASSERT_TRUE(until([&] { return button("AdCloseButton") != nullptr; }));
+    stepsUntilScene("MainMenu");
+    EXPECT_NEAR(engine->time(), 3.02, 1e-6) << "the splash's 3 s, the ad still open";
+    ASSERT_TRUE(drawn("AdCreative")) << "the ad stays above the menu";
+    tap("AdCloseButton");
+    EXPECT_FALSE(drawn("AdCreative"));
+    steps(10);
+    EXPECT_EQ(traced("scene").size(), 2u)
+        << "the closed ad loads no second menu: " << traced("scene").back().dump();
+    EXPECT_FALSE(RequestTarnAdsFull::mIsStopExit);
 }
 
 TEST_F(HouseAds, BannersSitOnTheTopOrBottomEdgeAboveEveryScreenAndClearOfTheGamesButtons) {

@@ -87,6 +87,9 @@ TEST(LaunchScenario, ATimeAttackOfThirtySecondsPlayedToTheEnd) {
     ASSERT_EQ(over.size(), 1u) << g.run.traceText;
     // Thirty ticks: the first at the game's first step, then one a second.
     EXPECT_NEAR(over[0]["t"].get<double>(), g.sceneTime(2) + 0.02 + 29.0, 1e-6);
+    // No ad to show: the game-over dialog comes one frame after the end-of-game banner asked.
+    EXPECT_TRUE(g.set("GameOverDialog", true, over[0]["t"].get<double>() + 2.0))
+        << "the game ends with its dialog even without any server";
     EXPECT_EQ(g.state()["_GameState"], 6);
     EXPECT_EQ(g.state()["_GamePlayMode"], 2);
     EXPECT_EQ(g.state()["_GameTimeLeft1"], 0);

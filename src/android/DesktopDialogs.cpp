@@ -31,6 +31,8 @@ constexpr eng::Color kWhite{1, 1, 1, 1};
 constexpr int kDialogSortOrder = 95;
 constexpr float kRowPitch = 60.0f;  // reference units from one row to the next
 constexpr float kFirstRowY = -195.0f;
+// The scroll thumb's middle, between the rows' right end and the card's rim.
+constexpr float kThumbX = 188.0f;
 // What the picker answers when it is closed without a choice.
 constexpr const char* kNoChoice = "nothing";
 
@@ -162,7 +164,7 @@ void CountryPicker::refresh() {
                 (track - length) * static_cast<float>(first_) / static_cast<float>(total - kRows);
             if (auto* rt = thumb->getComponent<eng::RectTransform>()) {
                 rt->setSizeDelta({6, length});
-                rt->setAnchoredPosition({196, kFirstRowY + kRowPitch / 2 - top - length / 2});
+                rt->setAnchoredPosition({kThumbX, kFirstRowY + kRowPitch / 2 - top - length / 2});
             }
         }
     }
@@ -283,7 +285,7 @@ void openCountryPicker(eng::Engine& e, std::function<void(const std::string&)> a
         picker.rows.emplace_back(&row.gameObject());
     }
     picker.scrollThumb =
-        &ui::makePanel(e, card, "CountryScrollThumb", {ui::kTop, {196, 0}, {6, 60}},
+        &ui::makePanel(e, card, "CountryScrollThumb", {ui::kTop, {kThumbX, 0}, {6, 60}},
                        eng::Color{kInk.r, kInk.g, kInk.b, 0.45f});
     picker.emptyNote = &ui::makeText(e, card, "CountryListEmpty", {ui::kTop, {0, -300}, {340, 60}},
                                      eng::translate("no_country", "No country matches"),

@@ -111,7 +111,8 @@ void SubmitScoreHandler::showSubmitScoreDialog(int aScore, const std::string& aG
     setLabel("Placeholder_playerName", tr("Enter Player Name", "Enter player name"));
     setLabel("placeholder_country_name", tr("Enter Coutry Name", "Enter country name"));
     setLabel("title_submit_score", tr("Submit Score", "Submit Score"));
-    setLabel("cancel_score", tr("Cancel", "0000"));
+    // A button that reads "0000" until a language is chosen says nothing: it says "Cancel".
+    setLabel("cancel_score", tr("Cancel", "Cancel"));
 }
 
 void SubmitScoreHandler::buttonClicked(int aButtonId) {

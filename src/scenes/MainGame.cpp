@@ -38,6 +38,7 @@
 #include "screens/AudioPlayers.h"
 #include "screens/GameMessageHandler.h"
 #include "screens/GameOverHandler.h"
+#include "screens/GamePauseHandler.h"
 #include "screens/LanguageLoader.h"
 #include "screens/PauseDialog.h"
 
@@ -319,6 +320,8 @@ void buildMainGame(Engine& e) {
 
     buildPauseDialog(e);
     buildGameOverDialog(e);
+    // Hidden: the back key pauses with the dialog above.
+    buildGamePauseDialog(e);
     buildSubmitScoreDialog(e);
     // The kept ad component the launch makes, for a game scene opened on its own.
     if (!e.find(RequestTarnAdsFull::HANDLER_OBJECT)) makeTarnAdsHandler(e);

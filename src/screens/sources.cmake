@@ -4,6 +4,7 @@ target_sources(hoops_screens PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ChoiceMarks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameMessageHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameOverHandler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GamePauseHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameStart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LanguageLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LanguageSelectionDlg.cpp

@@ -172,6 +172,39 @@ TEST_F(UiTest, CanvasesDrawInSortOrderAndObjectsInHierarchyOrder) {
     EXPECT_TRUE(drawFrame().empty());
 }
 
+TEST_F(UiTest, TextTooWideForItsBoxIsDrawnSmallerDownToHalfItsSize) {
+    engine.setScreenSize(480, 800);
+    GameObject& canvas = ui::makeCanvas(engine, "Canvas", 0);
+    // The recording painter makes each byte half the font size wide: a box of 100 takes ten
+    // bytes at 20, and a text that overflows is made to fit 92 of them.
+    struct Case {
+        const char* name;
+        std::string text;
+        bool keepsEnd;
+        int drawn;
+    };
+    const Case cases[] = {
+        {"Fits", "ABCDEFGH", false, 20},
+        {"Overflows", "ABCDEFGHIJKL", false, 15},
+        {"FarTooLong", std::string(40, 'x'), false, 10},
+        {"TypedValue", "ABCDEFGHIJKL", true, 20},
+    };
+    float y = 0;
+    for (const Case& c : cases) {
+        ui::makeText(engine, canvas, c.name, {ui::kTop, {0, y -= 40}, {100, 30}}, c.text,
+                     {.fontSize = 20})
+            .setKeepsEnd(c.keepsEnd);
+    }
+    for (int frame = 0; frame < 2; ++frame) {  // the second from what the first worked out
+        std::vector<int> sizes;
+        for (const PaintCall& call : drawFrame())
+            if (call.kind == PaintCall::Kind::Text) sizes.push_back(call.fontSize);
+        ASSERT_EQ(sizes.size(), std::size(cases));
+        for (std::size_t i = 0; i < sizes.size(); ++i)
+            EXPECT_EQ(sizes[i], cases[i].drawn) << cases[i].name;
+    }
+}
+
 namespace {
 // Paints one fill in the immediate-mode GUI pass.
 class GuiFill : public eng::Component {

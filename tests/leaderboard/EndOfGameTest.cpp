@@ -181,6 +181,66 @@ TEST_F(EndOfGame, SecondGameOverInTheSceneEndsTheBannerOnceAndOpensOneDialog) {
     for (const auto& t : traced("text")) shows += t["object"] == "local_current_score";
     EXPECT_EQ(shows, 2) << "one dialog per game-over";
     EXPECT_EQ(text("local_current_score"), "Current Score : 40");
+    EXPECT_EQ(GameMessageHandler::_EventMsgAnimCompleted.size(), 1u)
+        << "the game controller hears the banner once, however many games end";
+
+    // A game scene that has been left is told nothing more; the next one is.
+    engine->loadSceneNow("MainMenu");
+    EXPECT_TRUE(GameMessageHandler::_EventMsgAnimCompleted.empty());
+    startGame();
+    endWith(60);
+    EXPECT_EQ(GameMessageHandler::_EventMsgAnimCompleted.size(), 1u);
+    EXPECT_EQ(text("local_current_score"), "Current Score : 60");
+}
+
+TEST_F(EndOfGame, AnyTextTypedGoesOutEncodedAndComesBackAsTyped) {
+    startGame();
+    endWith(500);
+    tap("GameOverSubmitButton");
+    // A pasted book: the field keeps its first characters and the dialog refuses the name.
+    tap("PlayerNameField");
+    play("0.02 type " + std::string(10000, 'w') + "\n", 2);
+    EXPECT_EQ(fieldValue("PlayerNameField"),
+              std::string(SubmitScoreHandler::FIELD_CHARACTER_LIMIT, 'w'));
+    field("CountryNameField", "Chile");
+    tap("submit_score");
+    EXPECT_EQ(toasts().back(), "That name is too long: 32 characters at most.");
+    EXPECT_TRUE(requests("Name=").empty());
+
+    // Right-to-left letters and an emoji, and an apostrophe in the country: percent-encoded
+    // on the way out, stored as typed, and shown back by the world's best.
+    const std::string name = "\u05e9\u05dc\u05d5\u05dd \U0001F3C0";
+    const std::string country = "C\u00f4te d'Ivoire";
+    field("PlayerNameField", name);
+    field("CountryNameField", country);
+    tap("submit_score");
+    ASSERT_TRUE(until([this] { return shown("TarnAlertDialog"); }, 300));
+    EXPECT_EQ(traced("alert").back()["message"], "You got first rank in the world");
+    const std::string url = requests("Name=").back()["url"];
+    EXPECT_NE(url.find("&Name=%D7%A9%D7%9C%D7%95%D7%9D_%F0%9F%8F%80&Country=C%C3%B4te_d%27Ivoire"
+                       "&Score=500&"),
+              std::string::npos)
+        << url;
+    EXPECT_EQ(engine->prefs().getString("player_name"), name);
+    EXPECT_EQ(engine->prefs().getString("country_name"), country);
+    closeVerdict();
+    endWith(20);
+    ASSERT_TRUE(until([this] {
+        return text("global_top_score_name") == "Name : \u05e9\u05dc\u05d5\u05dd_\U0001F3C0";
+    }));
+    EXPECT_EQ(text("global_player_country"), "Country Name : C\u00f4te_d'Ivoire");
+    ASSERT_TRUE(until([this] { return !requests("/CountryFlag/Flag/").empty(); }));
+    EXPECT_EQ(requests("/CountryFlag/Flag/").back()["status"], 200)
+        << "a picked name has its flag: " << requests("/CountryFlag/Flag/").back();
+
+    // The next launch opens the dialog with the same two texts.
+    launch("MainGame");
+    GameModel::ResetAllGameMemeber1();
+    GameModel::_GameState = GameModel::GameStatePlaying;
+    endWith(30);
+    tap("GameOverSubmitButton");
+    EXPECT_EQ(fieldValue("PlayerNameField"), name);
+    EXPECT_EQ(fieldValue("CountryNameField"), country);
 }
 
 TEST_F(EndOfGame, SubmissionsAreCheckedBeforeAnythingIsSent) {

@@ -1,4 +1,5 @@
 target_sources(hoops_tests PRIVATE
+  screens/GamePauseTest.cpp
   screens/LanguageTest.cpp
   screens/LaunchScenarioTest.cpp
   screens/LaunchValuesTest.cpp

@@ -84,9 +84,30 @@ std::string Text::shownText(Painter2D& painter, float width, const TextStyle& st
     return start + ellipsis;
 }
 
+TextStyle Text::fittedStyle(Painter2D& painter, float width, float height, TextStyle style) const {
+    if (keepEnd_ || keepStart_ || width <= 0) return style;
+    if (fit_.text == text_ && fit_.width == width && fit_.height == height &&
+        fit_.size == style.fontSize && fit_.bold == style.bold && fit_.wrap == style.wrap) {
+        style.fontSize = fit_.fitted;
+        return style;
+    }
+    const int smallest = std::max(1, style.fontSize / 2);
+    auto fits = [&](const TextStyle& s, float share) {
+        const glm::vec2 size = painter.measureText(text_, s, s.wrap ? width * share : 0.0f);
+        return s.wrap ? size.y <= height * share : size.x <= width * share;
+    };
+    const int wanted = style.fontSize;
+    // A text that overflows is made small enough to leave a little room at its box's edges
+    // (a button's rounded ends); one that fits stays as it is.
+    if (!fits(style, 1.0f))
+        while (style.fontSize > smallest && !fits(style, 0.92f)) --style.fontSize;
+    fit_ = {text_, width, height, wanted, style.fontSize, style.bold, style.wrap};
+    return style;
+}
+
 void Text::draw(Painter2D& painter, const Rect& pixels, float alpha, float textScale) const {
     if (text_.empty() || color_.a * alpha <= 0.0f) return;
-    const TextStyle style = drawStyle(alpha, textScale);
+    const TextStyle style = fittedStyle(painter, pixels.w, pixels.h, drawStyle(alpha, textScale));
     painter.drawText(shownText(painter, pixels.w, style), pixels, style);
 }
 

@@ -44,6 +44,11 @@ class Text : public Graphic {
     void setKeepsStart(bool on) { keepStart_ = on; }
     // What draw() shows of the text in a box `width` pixels wide.
     std::string shownText(Painter2D& painter, float width, const TextStyle& style) const;
+    // The style a text is drawn with in a box of `width` x `height` pixels: a text too wide
+    // for its line (or, wrapped, too tall for its box) is drawn smaller, down to half its
+    // size, so a long translation stays inside its button; one that keeps its end or its
+    // start is drawn at its size.
+    TextStyle fittedStyle(Painter2D& painter, float width, float height, TextStyle style) const;
     // All of the above and the colour at once.
     void setStyle(const TextStyle& style);
     // The style as drawn: the font size in pixels for `textScale`, the colour faded by `alpha`.
@@ -62,6 +67,14 @@ class Text : public Graphic {
     bool bold_ = false;
     bool keepEnd_ = false;
     bool keepStart_ = false;
+    // The last fitting worked out, kept while the text, the box and the size stay.
+    struct Fit {
+        std::string text;
+        float width = -1, height = -1;
+        int size = 0, fitted = 0;
+        bool bold = false, wrap = false;
+    };
+    mutable Fit fit_;
 };
 
 }  // namespace eng

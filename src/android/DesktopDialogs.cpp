@@ -32,7 +32,7 @@ constexpr int kDialogSortOrder = 95;
 constexpr float kRowPitch = 60.0f;  // reference units from one row to the next
 constexpr float kFirstRowY = -195.0f;
 // The scroll thumb's middle, between the rows' right end and the card's rim.
-constexpr float kThumbX = 188.0f;
+constexpr float kThumbX = 184.0f;
 // What the picker answers when it is closed without a choice.
 constexpr const char* kNoChoice = "nothing";
 
@@ -254,7 +254,7 @@ void openCountryPicker(eng::Engine& e, std::function<void(const std::string&)> a
     eng::GameObject& card =
         ui::makePanel(e, frame, "CountryListCard", {ui::kCenter, {0, 0}, {420, 700}});
     ui::makeImage(e, card, "CountryListBackground", ui::fill(), texture(e, "ui/panel"));
-    ui::makeText(e, card, "CountryListTitle", {ui::kTop, {0, -46}, {330, 40}},
+    ui::makeText(e, card, "CountryListTitle", {ui::kTop, {0, -46}, {280, 40}},
                  eng::translate("choose_country", "Choose your country"), style(26, kInk, true));
     eng::Button& close =
         ui::makeButton(e, card, "CountryCloseButton", {ui::kTopRight, {-18, -18}, {56, 56}},

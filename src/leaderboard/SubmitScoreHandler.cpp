@@ -262,7 +262,7 @@ eng::GameObject& buildSubmitScoreDialog(eng::Engine& e) {
     auto& handler = canvas.addComponent<SubmitScoreHandler>();
     // The inner dialog, hidden while the country picker is open.
     eng::GameObject* card = nullptr;
-    look::dialog(e, canvas, "SubmitScoreDlgID", {430, 420}, {"", "Submit Score"}, sprites, card);
+    look::dialog(e, canvas, "SubmitScoreDlgID", {430, 380}, {"", "Submit Score"}, sprites, card);
     if (auto* title = card->getComponentInChildren<eng::Text>()) {
         title->gameObject().setName("title_submit_score");
         title->setFontSize(32);

@@ -88,9 +88,9 @@ void buildLanguageDialog(eng::Engine& e, eng::GameObject& parent, eng::GameObjec
         eng::Button& b = look::button(
             e, *card, fmt::format("Language{}Button", stored), {ui::kTop, {x, y}, {196, 66}},
             sprites.blue, sprites.bluePressed, handler, &LanguageSelectionDlg::languageSelected, i);
-        ui::makeImage(e, b.gameObject(), "Flag", {ui::kLeft, {40, 2}, {51, 34}},
+        ui::makeImage(e, b.gameObject(), "Flag", {ui::kLeft, {36, 2}, {46, 31}},
                       look::texture(e, kFlagFolder + stored));
-        ui::makeText(e, b.gameObject(), "Name", {ui::kLeft, {126, 2}, {116, 40}}, names[i], label);
+        ui::makeText(e, b.gameObject(), "Name", {ui::kLeft, {123, 2}, {114, 40}}, names[i], label);
     }
     eng::Button& close = ui::makeButton(e, *card, "LanguageCloseButton",
                                         {ui::kTopRight, {-18, -18}, {56, 56}}, sprites.close);

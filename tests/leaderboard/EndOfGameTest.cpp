@@ -229,9 +229,10 @@ TEST_F(EndOfGame, AnyTextTypedGoesOutEncodedAndComesBackAsTyped) {
         return text("global_top_score_name") == "Name : \u05e9\u05dc\u05d5\u05dd_\U0001F3C0";
     }));
     EXPECT_EQ(text("global_player_country"), "Country Name : C\u00f4te_d'Ivoire");
-    ASSERT_TRUE(until([this] { return !requests("/CountryFlag/Flag/").empty(); }));
-    EXPECT_EQ(requests("/CountryFlag/Flag/").back()["status"], 200)
-        << "a picked name has its flag: " << requests("/CountryFlag/Flag/").back();
+    const std::string flag = "/CountryFlag/Flag/C%C3%B4te_d%27Ivoire.png";
+    ASSERT_TRUE(until([&] { return !requests(flag).empty(); })) << traced("http").back();
+    EXPECT_EQ(requests(flag).back()["status"], 200)
+        << "a picked name has its flag: " << requests(flag).back();
 
     // The next launch opens the dialog with the same two texts.
     launch("MainGame");

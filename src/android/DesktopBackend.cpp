@@ -342,7 +342,9 @@ void DesktopBackend::renderUi() {
             painter->drawTexture(pill, box);
         else
             painter->fillRect(box, ink);
-        painter->drawText(*toast, box, style);
+        // Wrapped at the width it was measured at, so the lines break as they were sized.
+        painter->drawText(*toast, {box.x + 24.0f * s, box.y + 14.0f * s, size.x + 1.0f, size.y},
+                          style);
     }
 }
 

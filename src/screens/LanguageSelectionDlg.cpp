@@ -82,11 +82,11 @@ void buildLanguageDialog(eng::Engine& e, eng::GameObject& parent, eng::GameObjec
         .fontSize = 19, .align = eng::TextAlign::MiddleCenter, .bold = true, .color = look::WHITE};
     for (int i = 0; i < 11; ++i) {
         const int col = i % 2, row = i / 2;
-        const float x = i == 10 ? 0.0f : (col == 0 ? -102.0f : 102.0f);
+        const float x = i == 10 ? 0.0f : (col == 0 ? -99.0f : 99.0f);
         const float y = -118.0f - 76.0f * static_cast<float>(row);
         const std::string stored = *LanguageLoader::languageName(i + 1);
         eng::Button& b = look::button(
-            e, *card, fmt::format("Language{}Button", stored), {ui::kTop, {x, y}, {196, 66}},
+            e, *card, fmt::format("Language{}Button", stored), {ui::kTop, {x, y}, {192, 66}},
             sprites.blue, sprites.bluePressed, handler, &LanguageSelectionDlg::languageSelected, i);
         ui::makeImage(e, b.gameObject(), "Flag", {ui::kLeft, {36, 2}, {46, 31}},
                       look::texture(e, kFlagFolder + stored));

@@ -1,4 +1,5 @@
 target_sources(hoops_tests PRIVATE
+  screens/AlertDialogTest.cpp
   screens/GamePauseTest.cpp
   screens/LanguageTest.cpp
   screens/LaunchScenarioTest.cpp

@@ -24,7 +24,7 @@ for file in "$server_bin" "$attack_bin" "$preload"; do
   [ -e "$file" ] || { echo "attack.sh: build hoops-server, hoops-attack and hoops-bind-source in $build first" >&2; exit 1; }
 done
 
-# shellcheck source=common.sh
+# shellcheck source=SCRIPTDIR/common.sh
 source "$repo/server/bench/common.sh"
 make_work /tmp
 # shellcheck disable=SC2086

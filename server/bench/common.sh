@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the server's scripts (sourced): a work folder removed at exit together with the
 # processes started into `pids`, hoops-server on a free loopback port, and an nginx
 # configuration that keeps all of nginx's files in the work folder.

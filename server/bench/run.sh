@@ -3,9 +3,9 @@
 #  1. top-ten GETs per second, against nginx serving the same answer bytes as a static file;
 #  2. durable submissions per second (SQLite, synchronous=FULL), with and without group
 #     commit, against the disk's own rate of 4 KiB write + fdatasync rounds.
-# Usage: server/bench/run.sh [BUILD_DIR]   (default build/release; needs wrk and nginx)
 #  3. the same submissions on PostgreSQL (a throwaway cluster with its default, synced
 #     commits), when its server programs are installed.
+# Usage: server/bench/run.sh [BUILD_DIR]   (default build/release; needs wrk and nginx)
 # Settings: SECONDS_EACH (default 10), CONNECTIONS (64), WRK_THREADS (4).
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -21,7 +21,7 @@ done
 [ -x "$server_bin" ] && [ -x "$fsync_bin" ] ||
   { echo "run.sh: build hoops-server and hoops-fsync-rate in $build first" >&2; exit 1; }
 
-# shellcheck source=common.sh
+# shellcheck source=SCRIPTDIR/common.sh
 source "$repo/server/bench/common.sh"
 # On the build's disk, not a RAM-backed /tmp: the fsync figures must be the real disk's.
 make_work "$build"

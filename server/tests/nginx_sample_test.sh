@@ -7,7 +7,7 @@ set -euo pipefail
 server_bin="$1"
 sample="$(cd "$(dirname "${BASH_SOURCE[0]}")/../deploy" && pwd)/nginx-hoops.conf"
 command -v nginx >/dev/null || { echo "nginx_sample_test: skipped: nginx is missing"; exit 77; }
-# shellcheck source=../bench/common.sh
+# shellcheck source=SCRIPTDIR/../bench/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../bench/common.sh"
 make_work /tmp
 fail() { echo "nginx_sample_test: FAILED: $*" >&2; exit 1; }

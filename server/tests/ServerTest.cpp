@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -399,6 +401,57 @@ TEST_P(BoardTest, EverySubmissionAnsweredIsKeptThroughAKill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BoardTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+// What only PostgreSQL has: other servers' commits are heard of on a listening connection.
+class PostgresBoardTest : public BoardTest {
+  protected:
+    // The first value of one row of `sql` on the test's database; empty on an error.
+    std::string query(const std::string& sql) {
+        PGconn* conn = PQconnectdb(mDatabase.c_str());
+        PGresult* result = PQexec(conn, sql.c_str());
+        std::string value;
+        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1) {
+            value = PQgetvalue(result, 0, 0);
+        } else {
+            ADD_FAILURE() << sql << ": " << PQerrorMessage(conn);
+        }
+        PQclear(result);
+        PQfinish(conn);
+        return value;
+    }
+};
+
+TEST_P(PostgresBoardTest, AServerWhoseNoticesConnectionIsCutCatchesUpWithTheOthers) {
+    auto first = start();
+    auto second = start();
+    const std::string listeners =
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() "
+        "AND query LIKE 'LISTEN %'";
+    // Whether `get` gives `expected` within 5 s; the last value seen otherwise.
+    auto within = [](const std::function<std::string()>& get, const std::string& expected) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::string seen;
+        while ((seen = get()) != expected && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return seen;
+    };
+    auto bothListen = [&] { return query(listeners); };
+    auto firstLists = [&] { return list(*first, CLASSIC); };
+    ASSERT_EQ(within(bothListen, "2"), "2");
+    ASSERT_EQ(query(listeners + " AND pg_terminate_backend(pid)"), "2");
+
+    // Committed while nobody listens: read when the connection is back.
+    submit(*second, CLASSIC, "Bo", "Peru", 700);
+    EXPECT_EQ(within(firstLists, "Bo#Peru#700<br/>"), "Bo#Peru#700<br/>");
+    // Heard of again on the new connections.
+    ASSERT_EQ(within(bothListen, "2"), "2");
+    submit(*second, CLASSIC, "Bo", "Peru", 800);
+    EXPECT_EQ(within(firstLists, "Bo#Peru#800<br/>"), "Bo#Peru#800<br/>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PostgresBoardTest, ::testing::Values("postgres"),
                          [](const auto& info) { return info.param; });
 
 // ---------------------------------------------------------------------------------------

@@ -9,9 +9,11 @@
 //    the slowest frame of the launch, the menu and the scene loads on the way.
 //
 //     hoops_render_bench [--frames N] [--screen WxH] [--starts N] [--showcase] [--all-assets]
-//                        [--fragments]
+//                        [--fragments] [--breakdown]
 // --showcase times the showcase instead of the game; --all-assets loads every asset first;
-// --fragments counts the fragments each draw of a game frame writes.
+// --fragments counts the fragments each draw of a game frame writes; --breakdown times the game's
+// frame again with the big draws changed one at a time (the floor and the back wall without
+// their highlight, light or texture, or not drawn; no 3D at all), to show what each costs.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -27,6 +29,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,10 +41,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Gl.h"
 #include "engine/render/GlPainter2D.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Painter2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -238,7 +245,7 @@ struct FrameTimes {
 
 int main(int argc, char** argv) {
     int frames = 600, width = 480, height = 800, starts = 7;
-    bool allAssets = false, showcase = false, fragments = false;
+    bool allAssets = false, showcase = false, fragments = false, breakdown = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc)
@@ -253,10 +260,12 @@ int main(int argc, char** argv) {
             showcase = true;
         else if (a == "--fragments")
             fragments = true;
+        else if (a == "--breakdown")
+            breakdown = true;
         else {
             std::fprintf(stderr,
                          "usage: %s [--frames N] [--screen WxH] [--starts N] [--showcase] "
-                         "[--all-assets] [--fragments]\n",
+                         "[--all-assets] [--fragments] [--breakdown]\n",
                          argv[0]);
             return 2;
         }
@@ -525,6 +534,88 @@ int main(int argc, char** argv) {
         std::printf("  3D in all %lld (%.2f screens), 2D in all %lld (%.2f screens)\n", total3d,
                     static_cast<double>(total3d) / screen, total2d,
                     static_cast<double>(total2d) / screen);
+    }
+    if (breakdown && !showcase) {
+        // Each change made, a third of the frames timed, the change undone. What a change saves
+        // is what that part of the frame costs (a mesh not drawn leaves its pixels to the sky).
+        struct Change {
+            const char* what;
+            std::function<void()> apply;
+        };
+        // Looked up by name each time: balls come and go, the court stays.
+        auto renderer = [&](const char* name) {
+            eng::GameObject* o = engine.find(name);
+            return o ? o->getComponent<eng::MeshRenderer>() : nullptr;
+        };
+        std::vector<std::pair<const char*, eng::Material>> saved;
+        for (const char* name : {"Floor", "BackWall"})
+            if (auto* r = renderer(name)) saved.push_back({name, *r->material});
+        auto named = [&](const char* name, auto edit) {
+            return [&renderer, name, edit] {
+                if (auto* r = renderer(name)) edit(*r);
+            };
+        };
+        std::set<eng::MeshRenderer*> switchedOff;
+        eng::GameObject* cameraObject = engine.findWithTag("MainCamera");
+        auto* camera = cameraObject ? cameraObject->getComponent<eng::Camera>() : nullptr;
+        const std::vector<Change> changes = {
+            {"as it is", [] {}},
+            {"floor without its highlight",
+             named("Floor", [](eng::MeshRenderer& r) { r.material->specular = 0; })},
+            {"floor unlit", named("Floor", [](eng::MeshRenderer& r) { r.material->lit = false; })},
+            {"floor unlit, untextured", named("Floor",
+                                              [](eng::MeshRenderer& r) {
+                                                  r.material->lit = false;
+                                                  r.material->texture = nullptr;
+                                              })},
+            {"floor not drawn", named("Floor", [](eng::MeshRenderer& r) { r.setEnabled(false); })},
+            {"back wall unlit",
+             named("BackWall", [](eng::MeshRenderer& r) { r.material->lit = false; })},
+            {"back wall unlit, untextured", named("BackWall",
+                                                  [](eng::MeshRenderer& r) {
+                                                      r.material->lit = false;
+                                                      r.material->texture = nullptr;
+                                                  })},
+            {"back wall not drawn",
+             named("BackWall", [](eng::MeshRenderer& r) { r.setEnabled(false); })},
+            {"only the floor and the back wall",
+             [&] {
+                 for (const auto& o : engine.objects())
+                     if (auto* r = o->getComponent<eng::MeshRenderer>();
+                         r && r->isActiveAndEnabled() && o->name() != "Floor" &&
+                         o->name() != "BackWall") {
+                         r->setEnabled(false);
+                         switchedOff.insert(r);
+                     }
+             }},
+            {"no 3D (no camera: the 2D alone)",
+             [&] {
+                 if (camera) camera->setEnabled(false);
+             }},
+        };
+        std::printf("where a game frame goes (%d frames each; processor time of all threads):\n",
+                    std::max(10, frames / 3));
+        double whole = 0;
+        for (const Change& c : changes) {
+            c.apply();
+            double cpu = 0;
+            for (int i = 0; i < 10; ++i) frame(), window->swap();  // new shaders, uploads
+            const Stats st = stats(timeFrames(*window, std::max(10, frames / 3), frame, cpu));
+            if (whole == 0) whole = cpu;
+            std::printf("  %-30s median %6.3f ms, processor %6.3f ms (%+6.3f ms)\n", c.what,
+                        st.median, cpu, cpu - whole);
+            for (auto& [name, m] : saved)
+                if (auto* r = renderer(name)) {
+                    *r->material = m;
+                    r->setEnabled(true);
+                }
+            if (camera) camera->setEnabled(true);
+            // Only those still there are touched.
+            for (const auto& o : engine.objects())
+                if (auto* r = o->getComponent<eng::MeshRenderer>(); r && switchedOff.count(r))
+                    r->setEnabled(true);
+            switchedOff.clear();
+        }
     }
     std::printf("figures:");
     for (const auto& [name, value] : figures) std::printf(" %s=%.3f", name.c_str(), value);

@@ -3,8 +3,8 @@
 # the same run of hoops_render_bench: start-up (exec to the first presented frame of the launch
 # scene against a bare SDL + GL program), peak resident memory of a run through the menu into a
 # game against the same process's bare GL context, and a game frame against the bare
-# clear-and-swap loop. The bench runs RUNS times (default 5); the first run is shown whole, then
-# the median of each figure over all runs.
+# clear-and-swap loop. The bench runs RUNS times (default 5); the first run is shown whole, with
+# where a game frame goes (--breakdown), then the median of each figure over all runs.
 #     bench/render_bench.sh [BUILD_DIR [RUNS]]     (default: build/release 5)
 set -eu
 build=${1:-build/release}
@@ -20,7 +20,8 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 i=1
 while [ "$i" -le "$runs" ]; do
-  display "$bench" --frames 600 --screen 480x800 --starts 5 > "$out.run" 2>/dev/null
+  extra=; [ "$i" -eq 1 ] && extra=--breakdown
+  display "$bench" --frames 600 --screen 480x800 --starts 5 $extra > "$out.run" 2>/dev/null
   [ "$i" -eq 1 ] && { echo "== run 1 of $runs, 480x800, a TimeAttack game, a throw every 0.5 s"; cat "$out.run"; echo; }
   grep '^figures:' "$out.run" >> "$out"
   i=$((i + 1))

@@ -325,3 +325,28 @@ TEST_F(GlScene, MipmapsMadeForAPictureDrawnSmallMatchTheDriversOwn) {
         glDeleteTextures(1, &driver);
     }
 }
+
+TEST_F(GlScene, ShadersBuiltAheadFrameByFrameDrawTheSameAndANewContextBuildsItsOwn) {
+    // The first frames build every mesh shader ahead, one a frame, then let the compiler go;
+    // meshes drawn meanwhile and after are the same, and a new context compiles again.
+    camera("Main Camera", {0, 0, 0}, {0, 0, 0, 1});
+    box("Red", {-1.5f, 0, 5}, {1, 1, 0.1f}, {1, 0, 0, 1});
+    for (int frame = 0; frame < 10; ++frame) {
+        draw();
+        EXPECT_TRUE(pixelNear(at(kW / 2 - 36, kH / 2), {255, 0, 0})) << frame;
+    }
+    // A kind first drawn after the compiler has gone (textured): built ahead, it draws.
+    auto green = Material::textured(Texture::fromPixels(1, 1, {0, 255, 0, 255}, "green"));
+    green->lit = false;
+    engine_->createObject("Green").addComponent<MeshRenderer>(Mesh::box({1, 1, 0.1f}), green);
+    engine_->find("Green")->transform().setPosition({1.5f, 0, 5});
+    draw();
+    EXPECT_TRUE(pixelNear(at(kW / 2 + 36, kH / 2), {0, 255, 0}));
+
+    graphics_.reset();
+    window_.reset();
+    openWindow();
+    draw();
+    EXPECT_TRUE(pixelNear(at(kW / 2 - 36, kH / 2), {255, 0, 0}));
+    EXPECT_TRUE(pixelNear(at(kW / 2 + 36, kH / 2), {0, 255, 0}));
+}

@@ -49,6 +49,7 @@ void Graphics::finishFrame() {
         glPainter_->setClip(nullptr);
         glPainter_->flush();
     }
+    if (renderer_) renderer_->buildAhead();
 }
 
 }  // namespace eng

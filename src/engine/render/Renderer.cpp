@@ -4,6 +4,10 @@
 #include <array>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -242,16 +246,38 @@ void Renderer::counted(const std::string& what, F draw) {
     counts_.push_back({what, static_cast<long long>(n)});
 }
 
+void Renderer::buildSky() {
+    if (skyBuilt_) return;
+    skyBuilt_ = true;
+    skyProgram_ = gl::buildProgram(kSkyVertex, kSkyFragment, "sky");
+    skyBottom_ = glGetUniformLocation(skyProgram_, "uBottom");
+    skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
+}
+
+void Renderer::buildAhead() {
+    if (compilerReleased_) return;
+    // Every kind a material can make: a highlight needs light.
+    for (int kind : {0, 1, 2, 3, 6, 7})
+        if (!programs_[kind].built) {
+            program(kind);
+            return;
+        }
+    if (!skyBuilt_) {
+        buildSky();
+        return;
+    }
+    compilerReleased_ = true;
+    glReleaseShaderCompiler();
+#ifdef __GLIBC__
+    // What the compiler held lies in small blocks amid others; the pages they leave go back.
+    malloc_trim(0);
+#endif
+}
+
 void Renderer::drawSky(const Camera& camera) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    // Built when a sky is first drawn: the launch's screens have none.
-    if (!skyBuilt_) {
-        skyBuilt_ = true;
-        skyProgram_ = gl::buildProgram(kSkyVertex, kSkyFragment, "sky");
-        skyBottom_ = glGetUniformLocation(skyProgram_, "uBottom");
-        skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
-    }
+    buildSky();
     glUseProgram(skyProgram_);
     setColor(skyBottom_, camera.clearColor);
     setColor(skyTop_, *camera.skyColor);

@@ -40,6 +40,10 @@ class Renderer : public System {
         long long fragments;
     };
     void setCountFragments(bool on) { counting_ = on; }
+    // Builds one mesh shader not built yet (or the sky's), a frame at a time from the launch,
+    // so that the first frame of a court does not build them all; once every one is built the
+    // GL's shader compiler is let go (its built-in functions alone are 6 MB on Mesa).
+    void buildAhead();
     const std::vector<FragmentCount>& fragmentsLastFrame() const { return counts_; }
 
   private:
@@ -53,8 +57,8 @@ class Renderer : public System {
         int viewProj, model, normalMatrix, color, lightDir, lightColor, sky, ground, cameraPos,
             specular, shininess;
     };
-    // The mesh shader for a kind of material (textured, lit, with a highlight), built when
-    // first drawn.
+    // The mesh shader for a kind of material (textured, lit, with a highlight), built ahead or
+    // when first drawn.
     struct MeshProgram {
         unsigned id = 0;
         bool built = false;
@@ -66,6 +70,7 @@ class Renderer : public System {
     GpuMesh* upload(const std::shared_ptr<Mesh>& mesh);
     void release(GpuMesh& g);
     void drawSky(const Camera& camera);
+    void buildSky();
 
     Engine& engine_;
     GlTextures& textures_;
@@ -74,6 +79,7 @@ class Renderer : public System {
     MeshProgram programs_[8];
     unsigned skyProgram_ = 0, emptyVao_ = 0;
     bool skyBuilt_ = false;
+    bool compilerReleased_ = false;
     int skyBottom_ = -1, skyTop_ = -1;
     int drawn_ = 0;
     bool counting_ = false;

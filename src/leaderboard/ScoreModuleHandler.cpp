@@ -131,6 +131,7 @@ void ScoreModuleHandler::showScoreScreen() {
     if (mLeaderBoardDialog) mLeaderBoardDialog->setActive(true);
     mCounterForFlag = 1;
     markChosenTab();
+    showEmptyBoard(false);
     mListLoader = std::make_shared<LoadTextFromServer>();
     mListLoader->_mTextLoaderEvent.add(this, &ScoreModuleHandler::TextLoaded);
     mListLoader->StartTextLoading(TarnUrl::topTenUrl(mGameCode), this, true);
@@ -182,7 +183,12 @@ void ScoreModuleHandler::TextLoaded(std::string aText) {
             for (eng::Text* t : {parts->name, parts->country, parts->score}) t->setText("");
         }
     }
+    showEmptyBoard(mRowsFilled == 0);
     if (mRowsFilled >= 1) requestFlag(mCounterForFlag, false);
+}
+
+void ScoreModuleHandler::showEmptyBoard(bool empty) {
+    if (mEmptyBoard) mEmptyBoard->setActive(empty);
 }
 
 void ScoreModuleHandler::requestFlag(int row, bool reportFailure) {
@@ -289,5 +295,18 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
         ui::makeText(e, r, "Rank", {ui::kLeft, {22, 0}, {36, 40}}, std::to_string(row),
                      look::style(20, look::INK));
     }
+    // A plate over rows 5 and 6, so the message stands clear of their numbers and flags.
+    eng::GameObject& empty =
+        ui::makePanel(e, *card, ScoreModuleHandler::EMPTY_TEXT, {ui::kTop, {0, -418}, {400, 100}},
+                      eng::Color{1.0f, 0.97f, 0.91f, 1});
+    ui::makeText(e, empty, "Message", ui::fill(12),
+                 eng::TextKey{"no_scores_yet", "No scores yet. Be the first!"},
+                 {.fontSize = 20,
+                  .align = eng::TextAlign::MiddleCenter,
+                  .wrap = true,
+                  .bold = true,
+                  .color = soft});
+    empty.setActive(false);
+    handler.mEmptyBoard = &empty;
     return canvas;
 }

@@ -49,6 +49,8 @@ class ScoreModuleHandler : public eng::Component {
     static constexpr const char* TIME_ATTACK_TAB = "LeaderboardTimeAttackTab";
     static constexpr const char* GOAL_ATTACK_TAB = "LeaderboardGoalAttackTab";
     static constexpr const char* CLOSE_BUTTON = "LeaderboardCloseButton";
+    // Over the empty rows of a board nobody has played yet.
+    static constexpr const char* EMPTY_TEXT = "LeaderboardEmptyText";
 
     // The dialog object; unset, or gone with its scene, until a handler finds it.
     static inline eng::Ref<eng::GameObject> mLeaderBoardDialog;
@@ -59,6 +61,8 @@ class ScoreModuleHandler : public eng::Component {
     static inline HandleBackButton _BackButtonEvent{sBackButton_};
 
     std::string mGameCode = "BasketBall_classic";
+    // "LeaderboardEmptyText", shown while the board has nobody on it.
+    eng::Ref<eng::GameObject> mEmptyBoard;
 
     // The handler on the dialog, or null when there is no dialog.
     static ScoreModuleHandler* GetInstance();
@@ -92,6 +96,7 @@ class ScoreModuleHandler : public eng::Component {
     // Looks up the flag of row `row` from the country it shows.
     void requestFlag(int row, bool reportFailure);
     void markChosenTab();
+    void showEmptyBoard(bool empty);
 
     std::shared_ptr<LoadTextFromServer> mListLoader, mFlagLinkLoader;
     std::shared_ptr<LoadImageFromServer> mFlagLoader;

@@ -148,6 +148,15 @@ TEST_F(LeaderboardOnServer, ATopTenOfThreeFillsRowsOneToThreeAndTheirFlagsRowByR
     EXPECT_LT(lookups[0], pictures[0]);
     EXPECT_LT(pictures[0], lookups[1]);
     EXPECT_LT(pictures[1], lookups[2]);
+    EXPECT_FALSE(shown(ScoreModuleHandler::EMPTY_TEXT));
+
+    // A board nobody has played yet says so over its empty rows.
+    tap(ScoreModuleHandler::GOAL_ATTACK_TAB);
+    settleFully();
+    for (int r = 1; r <= ScoreModuleHandler::ROWS; ++r) EXPECT_EQ(row(r).name, "") << "row " << r;
+    eng::GameObject* empty = engine->find(ScoreModuleHandler::EMPTY_TEXT);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getComponentInChildren<eng::Text>()->text(), "No scores yet. Be the first!");
 }
 
 TEST_F(LeaderboardOnServer, ATabChosenWhileFlagsLoadLeavesNoRowWithTheOtherModesFlag) {

@@ -175,8 +175,8 @@ TEST_F(UiTest, CanvasesDrawInSortOrderAndObjectsInHierarchyOrder) {
 TEST_F(UiTest, TextTooWideForItsBoxIsDrawnSmallerDownToHalfItsSize) {
     engine.setScreenSize(480, 800);
     GameObject& canvas = ui::makeCanvas(engine, "Canvas", 0);
-    // The recording painter makes each byte half the font size wide: a box of 100 takes ten
-    // bytes at 20, and a text that overflows is made to fit 92 of them.
+    // The recording painter makes each byte half the font size wide: a line of a box of 100
+    // may take 92 of it, nine bytes at 20.
     struct Case {
         const char* name;
         std::string text;
@@ -184,9 +184,8 @@ TEST_F(UiTest, TextTooWideForItsBoxIsDrawnSmallerDownToHalfItsSize) {
         int drawn;
     };
     const Case cases[] = {
-        {"Fits", "ABCDEFGH", false, 20},
-        {"Overflows", "ABCDEFGHIJKL", false, 15},
-        {"FarTooLong", std::string(40, 'x'), false, 10},
+        {"Fits", "ABCDEFGH", false, 20},          {"TouchesTheEnds", "ABCDEFGHIJ", false, 18},
+        {"Overflows", "ABCDEFGHIJKL", false, 15}, {"FarTooLong", std::string(40, 'x'), false, 10},
         {"TypedValue", "ABCDEFGHIJKL", true, 20},
     };
     float y = 0;

@@ -92,15 +92,13 @@ TextStyle Text::fittedStyle(Painter2D& painter, float width, float height, TextS
         return style;
     }
     const int smallest = std::max(1, style.fontSize / 2);
-    auto fits = [&](const TextStyle& s, float share) {
-        const glm::vec2 size = painter.measureText(text_, s, s.wrap ? width * share : 0.0f);
-        return s.wrap ? size.y <= height * share : size.x <= width * share;
+    auto fits = [&](const TextStyle& s) {
+        if (s.wrap) return painter.measureText(text_, s, width).y <= height;
+        // A line leaves a little room at its box's ends (a button's rounded ends).
+        return painter.measureText(text_, s).x <= width * 0.92f;
     };
     const int wanted = style.fontSize;
-    // A text that overflows is made small enough to leave a little room at its box's edges
-    // (a button's rounded ends); one that fits stays as it is.
-    if (!fits(style, 1.0f))
-        while (style.fontSize > smallest && !fits(style, 0.92f)) --style.fontSize;
+    while (style.fontSize > smallest && !fits(style)) --style.fontSize;
     fit_ = {text_, width, height, wanted, style.fontSize, style.bold, style.wrap};
     return style;
 }

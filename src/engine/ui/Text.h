@@ -44,10 +44,10 @@ class Text : public Graphic {
     void setKeepsStart(bool on) { keepStart_ = on; }
     // What draw() shows of the text in a box `width` pixels wide.
     std::string shownText(Painter2D& painter, float width, const TextStyle& style) const;
-    // The style a text is drawn with in a box of `width` x `height` pixels: a text too wide
-    // for its line (or, wrapped, too tall for its box) is drawn smaller, down to half its
-    // size, so a long translation stays inside its button; one that keeps its end or its
-    // start is drawn at its size.
+    // The style a text is drawn with in a box of `width` x `height` pixels: a line wider than
+    // 92 % of its box (or a wrapped text too tall for it) is drawn smaller, down to half its
+    // size, so a long translation stays inside its button, clear of its ends; one that keeps its
+    // end or its start is drawn at its size.
     TextStyle fittedStyle(Painter2D& painter, float width, float height, TextStyle style) const;
     // All of the above and the colour at once.
     void setStyle(const TextStyle& style);

@@ -60,8 +60,17 @@ class HouseAds : public ScreensFixture {
         std::ifstream in(file, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
+    // Runs frames until `done`, at most `frames`. As in a headless run, the server's answers
+    // and the pictures decoding in the background take no game time: every request in flight
+    // ends and every decode finishes before the next step, so an ad's times are the game's
+    // own however slow the machine is.
     bool until(const std::function<bool()>& done, int frames = 600) {
-        return runFramesUntil(*engine, done, frames);
+        for (int i = 0; i < frames && !done(); ++i) {
+            while (engine->http().inFlight() > 0) engine->http().wait(10);
+            engine->worker().waitIdle();
+            steps(1);
+        }
+        return done();
     }
     std::vector<std::string> adEvents(const std::string& network, const std::string& format) {
         std::vector<std::string> out;
@@ -94,7 +103,7 @@ TEST_F(HouseAds, TheStartOfAppInterstitialShowsClosesAfterItsDelayAndTheMenuFoll
     LanguageLoader::LoadInternationalizationLanguage2();
     ASSERT_TRUE(until([&] { return button("AdCloseButton") != nullptr; }));
     const double shownAt = engine->time();
-    EXPECT_LT(shownAt, 1.0) << "the first tick after the creative arrived";
+    EXPECT_NEAR(shownAt, 0.5, 1e-6) << "the attempt's 0.5 s tick, the creative already there";
     eng::Button* close = button("AdCloseButton");
     EXPECT_FALSE(close->interactable());
     EXPECT_TRUE(drawn("AdCreative")) << "the creative is on screen";

@@ -27,14 +27,22 @@ start_server() {
   local binary="$1" name="$2"
   shift 2
   "$binary" --listen 127.0.0.1:0 "$@" >"$work/$name.out" 2>"$work/$name.err" &
-  pids+=($!)
+  local pid=$!
+  pids+=("$pid")
+  # The server names its port once it listens. On a busy machine the process may not even
+  # have opened its output file yet, so the wait is for that line, for up to 30 s, and
+  # ends early only when the process has gone.
   port=""
-  for _ in $(seq 100); do
-    port="$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/$name.out")"
-    [ -n "$port" ] && return 0
+  local deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if [ -f "$work/$name.out" ]; then
+      port="$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/$name.out")"
+      [ -n "$port" ] && return 0
+    fi
+    kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
-  echo "$(basename "$0"): hoops-server did not start: $(cat "$work/$name.err")" >&2
+  echo "$(basename "$0"): hoops-server $name did not start: $(cat "$work/$name.err" 2>/dev/null)" >&2
   exit 1
 }
 

@@ -19,17 +19,35 @@ for i in 1 2 3; do
   ports+=("$port")
 done
 
-nginx_port="$(free_port)"
-sed -e "s/127.0.0.1:8081/127.0.0.1:${ports[0]}/" -e "s/127.0.0.1:8082/127.0.0.1:${ports[1]}/" \
-    -e "s/127.0.0.1:8083/127.0.0.1:${ports[2]}/" -e "s/listen 80;/listen 127.0.0.1:$nginx_port;/" \
-    "$sample" >"$work/hoops.conf"
-echo "  include $work/hoops.conf;" | nginx_conf 2
-nginx -t -q -c "$work/nginx.conf" -e "$work/nginx.err" || fail "nginx refuses the sample: $(cat "$work/nginx.err")"
-nginx -c "$work/nginx.conf" -e "$work/nginx.err" &
-pids+=($!)
-base="http://127.0.0.1:$nginx_port"
 board="/score/TopTenScore.aspx?mode=1&ecount=10&order=desc&Gamecode=BasketBall_classic"
-for _ in $(seq 50); do curl -sf "$base$board" >/dev/null && break; sleep 0.1; done
+# nginx takes a port that was free a moment ago; another test may take it first, and then
+# nginx stops at once and the next free port is tried. Ready is the board answering
+# through it, waited for up to 30 s.
+for attempt in 1 2 3 4 5; do
+  nginx_port="$(free_port)"
+  sed -e "s/127.0.0.1:8081/127.0.0.1:${ports[0]}/" -e "s/127.0.0.1:8082/127.0.0.1:${ports[1]}/" \
+      -e "s/127.0.0.1:8083/127.0.0.1:${ports[2]}/" -e "s/listen 80;/listen 127.0.0.1:$nginx_port;/" \
+      "$sample" >"$work/hoops.conf"
+  echo "  include $work/hoops.conf;" | nginx_conf 2
+  : >"$work/nginx.err"
+  nginx -t -q -c "$work/nginx.conf" -e "$work/nginx.err" || fail "nginx refuses the sample: $(cat "$work/nginx.err")"
+  nginx -c "$work/nginx.conf" -e "$work/nginx.err" &
+  nginx_pid=$!
+  pids+=("$nginx_pid")
+  base="http://127.0.0.1:$nginx_port"
+  ready=0
+  deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$nginx_pid" 2>/dev/null; do
+    curl -sf "$base$board" >/dev/null && { ready=1; break; }
+    sleep 0.1
+  done
+  [ "$ready" = 1 ] && break
+  kill "$nginx_pid" 2>/dev/null || true
+  wait "$nginx_pid" 2>/dev/null || true
+  grep -q 'Address already in use' "$work/nginx.err" || fail "nginx does not answer: $(cat "$work/nginx.err")"
+  echo "nginx_sample_test: port $nginx_port was taken (attempt $attempt)"
+done
+[ "$ready" = 1 ] || fail "no free port for nginx after 5 attempts"
 
 # 30 at once are allowed (the burst), spread by nginx over the three instances; then one
 # every 2 s: the first refusal comes after 30, plus one for every 2 s the sending took.

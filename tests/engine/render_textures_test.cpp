@@ -162,3 +162,25 @@ TEST(TextureCache, AWindowsCacheDecodesWhenThePixelsAreFirstNeeded) {
     // No header to read a size from: judged at once, as without a window.
     EXPECT_FALSE(cache.load("Ball/3"));
 }
+
+TEST(TextureCache, DropsOnlyTheTexturesNothingElseHolds) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "Ball");
+    encode(4, 4, false, dir.path() / "Ball" / "1.png");
+    encode(4, 4, false, dir.path() / "Ball" / "2.png");
+    Resources resources(dir.path());
+    TextureCache cache(resources);
+    TexturePtr held = cache.load("Ball/1");
+    EXPECT_TRUE(cache.load("Ball/2"));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(cache.load("Ball/none"));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(cache.size(), 3u);
+
+    EXPECT_EQ(cache.dropUnused(), 1u);
+    EXPECT_EQ(cache.size(), 2u) << "the held one and the missing one stay";
+    EXPECT_EQ(cache.load("Ball/1"), held);
+    TexturePtr again = cache.load("Ball/2");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->width(), 4);
+}

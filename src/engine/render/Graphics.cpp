@@ -49,7 +49,13 @@ void Graphics::finishFrame() {
         glPainter_->setClip(nullptr);
         glPainter_->flush();
     }
-    if (renderer_) renderer_->buildAhead();
+    // From the second frame: the first is the one the player waits for.
+    if (renderer_ && ++frames_ > 1) renderer_->buildAhead();
+    // Pictures of the scene before that no one holds any more go with it.
+    if (engine_.sceneName() != scene_) {
+        scene_ = engine_.sceneName();
+        textures_.dropUnused();
+    }
 }
 
 }  // namespace eng

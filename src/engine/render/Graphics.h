@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/render/Fonts.h"
 #include "engine/render/Texture.h"
@@ -40,6 +41,8 @@ class Graphics {
 
   private:
     Engine& engine_;
+    std::string scene_;  // the scene of the last frame
+    long frames_ = 0;
     TextureCache textures_;
     FontLibrary fonts_;
     std::unique_ptr<GlTextures> glTextures_;

@@ -100,8 +100,13 @@ Decoded decodePixels(const std::uint8_t* data, std::size_t size, const std::stri
         SDL_FreeSurface(decoded);
         return {};
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(decoded);
+    // A picture with alpha comes out of the decoder as RGBA already; converting it would be a
+    // third copy of its pixels at once.
+    SDL_Surface* rgba = decoded;
+    if (decoded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(decoded);
+    }
     if (!rgba) {
         logWarn("image '{}' cannot be converted to RGBA: {}", what, SDL_GetError());
         return {};
@@ -181,6 +186,11 @@ std::shared_ptr<Texture> Texture::decodedOnUse(int width, int height, std::strin
     t->name_ = std::move(name);
     t->reload_ = std::move(reload);
     return t;
+}
+
+std::size_t TextureCache::dropUnused() {
+    return std::erase_if(
+        cache_, [](const auto& entry) { return entry.second && entry.second.use_count() == 1; });
 }
 
 TexturePtr TextureCache::load(std::string_view path) {

@@ -80,6 +80,10 @@ class TextureCache {
         : resources_(resources), decodeOnUse_(decodeOnUse) {}
     TexturePtr load(std::string_view path);
     void clear() { cache_.clear(); }
+    // Forgets the textures nothing else holds (the GL frees them at its next sweep); a new
+    // scene does this, so that the last one's pictures do not stay beside its own. Answers
+    // how many went.
+    std::size_t dropUnused();
     std::size_t size() const { return cache_.size(); }
 
   private:

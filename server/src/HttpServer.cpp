@@ -432,6 +432,10 @@ HttpServer::HttpServer(const HttpSettings& settings, ScoreStore& store, const Co
                          MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
     if (settings.listen.ss_family == AF_INET6) flagsMask |= MHD_USE_IPv6;
     const unsigned threads = settings.threads < 1 ? 1 : settings.threads;
+    // The port is this server's alone: a second server started on it by mistake (another
+    // database, another content folder) must fail to start, not take every other
+    // connection in silence. Restarting on it at once still works (address reuse, not
+    // port sharing, is the library's default).
     // clang-format off
     mDaemon = MHD_start_daemon(
         flagsMask, 0, nullptr, nullptr, &Routes::onRequest, this,
@@ -446,7 +450,6 @@ HttpServer::HttpServer(const HttpSettings& settings, ScoreStore& store, const Co
         MHD_OPTION_URI_LOG_CALLBACK, &Routes::onUri, nullptr,
         MHD_OPTION_NOTIFY_COMPLETED, &Routes::onCompleted, this,
         MHD_OPTION_NOTIFY_CONNECTION, &Routes::onConnection, this,
-        MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u,
         MHD_OPTION_END);
     // clang-format on
     if (!mDaemon) throw std::runtime_error(std::string("cannot listen: ") + std::strerror(errno));

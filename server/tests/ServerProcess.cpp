@@ -87,8 +87,12 @@ int waitFor(pid_t pid, std::chrono::milliseconds limit) {
     }
 }
 
+// A test that names its own address keeps it; the others listen where the system says.
 std::vector<std::string> serverCommand(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {HOOPS_SERVER_BINARY, "--listen", "127.0.0.1:0"});
+    if (std::find(arguments.begin(), arguments.end(), "--listen") == arguments.end()) {
+        arguments.insert(arguments.begin(), {"--listen", "127.0.0.1:0"});
+    }
+    arguments.insert(arguments.begin(), HOOPS_SERVER_BINARY);
     return arguments;
 }
 

@@ -39,8 +39,9 @@ class TempFolder {
 
 class ServerProcess {
   public:
-    // Starts hoops-server with `arguments` (plus --listen 127.0.0.1:0) and waits until it
-    // says where it listens. Throws std::runtime_error with its error output otherwise.
+    // Starts hoops-server with `arguments` (plus --listen 127.0.0.1:0 unless they name an
+    // address) and waits until it says where it listens. Throws std::runtime_error with its error
+    // output otherwise.
     explicit ServerProcess(std::vector<std::string> arguments);
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -862,6 +862,19 @@ TEST_F(ServerTest, LimitsSubmissionsPerClient) {
     EXPECT_EQ(server.get(listPath(CLASSIC)).body, "P3#Peru#3<br/>P2#Peru#2<br/>P1#Peru#1<br/>");
 }
 
+TEST_F(ServerTest, ASecondServerOnABusyPortStopsWithAClearError) {
+    ServerProcess first(arguments());
+    const std::string port = first.base().substr(first.base().rfind(':') + 1);
+    TempFolder other;
+    auto run = runUntilExit(
+        {"--db", "sqlite:" + (other.path() / "s.sqlite").string(), "--listen", "127.0.0.1:" + port},
+        std::chrono::seconds(30));
+    EXPECT_GT(run.exitCode, 0) << run.errorOutput;
+    EXPECT_NE(run.errorOutput.find("cannot listen"), std::string::npos) << run.errorOutput;
+    // The first one still answers.
+    EXPECT_EQ(first.get(listPath(CLASSIC)).status, 200);
+}
+
 TEST_F(ServerTest, RefusesToStartOnADamagedDatabase) {
     const std::string garbage = repeated("this is not a database. ", 400);
     auto path = mFolder.path() / "damaged.sqlite";

@@ -430,7 +430,9 @@ int main(int argc, char** argv) {
         engine.loadSceneNow("Showcase");
         stages.mark("showcase built");
     } else {
-        auto script = eng::InputScript::parse("3.5 click TimeAttackButton\n", "bench", error);
+        auto script = eng::InputScript::parse(
+            "1.2 click tarn_dialog_no\n1.5 click PlayButton\n3.5 click TimeAttackButton\n", "bench",
+            error);
         player.emplace(std::move(*script));
         engine.loadSceneNow(scenes::kLaunchScene);
         stages.mark("launch scene built");

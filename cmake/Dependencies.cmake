@@ -22,3 +22,5 @@ pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 # Downloaded pictures: a PNG decoder made for untrusted input.
 pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+# The desktop's reminder notification: freedesktop notifications over D-Bus.
+pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)

@@ -103,6 +103,21 @@ void AlertHandlerPlugin::sendEmail() {
     PlatformBackend::current().sendEmail(address);
 }
 
+void AlertHandlerPlugin::shareApp() {
+    ShareAppUrlHandler();
+}
+
+void AlertHandlerPlugin::ShareAppUrlHandler() {
+    const std::string text = "Hi! sharing you awesome game " + GetGameName() + ". " +
+                             eng::Engine::instance().settings().getString("store_app_url") +
+                             GetPackageName();
+    PlatformBackend::current().shareText("Share Via", "Game for You", text);
+}
+
+void AlertHandlerPlugin::ShowSettingsMenu() {
+    PlatformBackend::current().showNotificationSettings();
+}
+
 void AlertHandlerPlugin::RegisterNotification(const std::string& aTitleText,
                                               const std::string& aSubTitle,
                                               const std::string& aSummerText,

@@ -38,6 +38,12 @@ class AlertHandlerPlugin {
     void OpenMoreAppsPage();
     // The feedback mail to the support address.
     void sendEmail();
+    // Offers the game to others: "Hi! sharing you awesome game <name>. <store page>", titled
+    // "Share Via" with the subject "Game for You" (the desktop copies it to the clipboard).
+    void shareApp();
+    void ShareAppUrlHandler();
+    // The platform's notification settings (on the desktop where one can be opened).
+    static void ShowSettingsMenu();
     // The reminder notification the platform shows now and then; a failure is only logged.
     static void RegisterNotification(const std::string& aTitleText, const std::string& aSubTitle,
                                      const std::string& aSummerText, const std::string& aStatus);

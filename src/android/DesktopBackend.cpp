@@ -1,6 +1,7 @@
 #include "android/DesktopBackend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -8,11 +9,16 @@
 
 #include "android/AppId.h"
 #include "android/DesktopDialogs.h"
+#include "android/DesktopNotifier.h"
 #include "android/XmlFlatten.h"
 #include "engine/core/Http.h"
 #include "engine/core/Log.h"
 #include "engine/render/Painter2D.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Translations.h"
+
+#include <SDL.h>
+#include <unistd.h>
 
 #ifndef HOOPS_VERSION
 #error "HOOPS_VERSION must be defined by the build"
@@ -219,6 +225,102 @@ void DesktopBackend::registerNotification(const std::string& title, const std::s
     engine_.trace().write(
         engine_.time(), "notification",
         {{"title", title}, {"subtitle", subTitle}, {"summary", summary}, {"status", status}});
+    if (reminderShown_) return;
+    // A later registration replaces the waiting one.
+    const std::string body = subTitle == summary ? summary : subTitle + "\n" + summary;
+    engine_.routines().start(handle_, remind(++reminderGeneration_, title, body));
+}
+
+eng::Routine DesktopBackend::remind(int generation, std::string title, std::string body) {
+    const double idle = static_cast<double>(
+        std::max<std::int64_t>(1, engine_.settings().getInt("reminder_idle_seconds")));
+    double lastInput = engine_.time();
+    for (;;) {
+        co_await eng::NextFrame{};
+        if (generation != reminderGeneration_) co_return;
+        const eng::Input& input = engine_.input();
+        if (input.touchCount() > 0 || input.backPressed()) lastInput = engine_.time();
+        if (engine_.time() - lastInput >= idle) break;
+    }
+    reminderShown_ = true;
+    // The notification service may take its time to answer: the worker waits for it.
+    struct Job {
+        std::string title, body, error;
+        bool shown = false;
+        std::atomic<bool> done{false};
+    };
+    auto job = std::make_shared<Job>();
+    job->title = title;
+    job->body = body;
+    engine_.worker().post([job] {
+        job->shown = showDesktopNotification(job->title, job->body, job->error);
+        job->done = true;
+    });
+    co_await eng::WaitUntil{[job] { return job->done.load(); }};
+    engine_.trace().write(engine_.time(), "reminder",
+                          {{"title", title}, {"body", body}, {"shown", job->shown}});
+    if (!job->shown) eng::logInfo("the reminder '{}' is not shown: {}", title, job->error);
+}
+
+void DesktopBackend::shareText(const std::string& title, const std::string& subject,
+                               const std::string& text) {
+    const std::string shared = subject + "\n" + text;
+    // The clipboard belongs to the window: a headless run has none.
+    const bool copied =
+        SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(shared.c_str()) == 0;
+    engine_.trace().write(
+        engine_.time(), "share",
+        {{"title", title}, {"subject", subject}, {"text", text}, {"clipboard", copied}});
+    if (copied) {
+        ShowMsg(title + ": " +
+                eng::translate("share_copied", "copied to the clipboard, paste it anywhere"));
+    } else {
+        eng::logWarn("nothing shared: {}",
+                     SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetError() : "no window, no clipboard");
+        ShowMsg(eng::translate("share_no_clipboard", "There is no clipboard to share with here"));
+    }
+}
+
+const std::vector<std::vector<std::string>> DesktopBackend::kSettingsCommands = {
+    {"gnome-control-center", "notifications"},
+    {"systemsettings", "kcm_notifications"},
+    {"xfce4-notifyd-config"},
+    {"mate-notification-properties"},
+};
+
+std::optional<std::vector<std::string>> DesktopBackend::notificationSettingsCommand() {
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    std::vector<fs::path> dirs;
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const fs::path dir(rest.substr(0, colon));
+        if (dir.is_absolute()) dirs.push_back(dir);
+        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    }
+    for (const auto& command : kSettingsCommands)
+        for (const fs::path& dir : dirs) {
+            const fs::path program = dir / command.front();
+            std::error_code ec;
+            if (fs::is_regular_file(program, ec) && ::access(program.c_str(), X_OK) == 0)
+                return command;
+        }
+    return std::nullopt;
+}
+
+void DesktopBackend::showNotificationSettings() {
+    const auto command = notificationSettingsCommand();
+    if (!command) {
+        ShowMsg(eng::translate("no_notification_settings",
+                               "Notifications are set in your desktop's own settings"));
+        return;
+    }
+    engine_.trace().write(engine_.time(), "open_settings", {{"argv", *command}});
+    if (launcher_ && !launcher_->launch(*command)) {
+        eng::logWarn("could not start {}", command->front());
+        ShowMsg(eng::translate("no_notification_settings",
+                               "Notifications are set in your desktop's own settings"));
+    }
 }
 
 std::string DesktopBackend::getPackageName() {

@@ -9,6 +9,9 @@
 //     {"event":"progress","text":...}   and   {"event":"progress_cancel"}
 //     {"event":"open_url","argv":["xdg-open", url]}
 //     {"event":"notification","title":...,"subtitle":...,"summary":...,"status":...}
+//     {"event":"reminder","title":...,"body":...,"shown":...}
+//     {"event":"share","title":...,"subject":...,"text":...,"clipboard":...}
+//     {"event":"open_settings","argv":[...]}
 //     {"event":"country_list"}   and   {"event":"country_chosen","country":...}
 //     {"event":"alert","title":...,"message":...,"button":...}   and
 //     {"event":"alert_closed","positive":...}
@@ -53,9 +56,20 @@ class DesktopBackend : public PlatformBackend, public eng::System {
     std::string getApplicationVersion() override;
     void sendEmail(const std::optional<std::string>& address) override;
 
-    // Nothing to schedule on the desktop: the notification is traced.
+    // The reminder shows as a desktop notification once the player has left the game alone
+    // for the setting `reminder_idle_seconds` (a touch or the back key starts the wait again),
+    // once a run. With no notification service on the session's D-Bus it is a log line.
     void registerNotification(const std::string& title, const std::string& subTitle,
                               const std::string& summary, const std::string& status) override;
+    // Copies the subject and the text to the clipboard, as a desktop shares a link, and says
+    // so in a message; a message says so too when there is no clipboard (a headless run).
+    void shareText(const std::string& title, const std::string& subject,
+                   const std::string& text) override;
+    // Starts the desktop's notification settings (the first of kSettingsCommands found in
+    // PATH), else a message tells where to look.
+    void showNotificationSettings() override;
+    static const std::vector<std::vector<std::string>> kSettingsCommands;
+    static std::optional<std::vector<std::string>> notificationSettingsCommand();
 
     std::string getPackageName() override;
     std::string getApplicationLabel() override;
@@ -89,6 +103,7 @@ class DesktopBackend : public PlatformBackend, public eng::System {
   private:
     eng::Routine parse(std::shared_ptr<eng::HttpRequest> request, std::string text,
                        std::shared_ptr<IXmlParsingCompleted> callback);
+    eng::Routine remind(int generation, std::string title, std::string body);
     bool attached() const;
 
     eng::Engine& engine_;
@@ -100,6 +115,8 @@ class DesktopBackend : public PlatformBackend, public eng::System {
     std::optional<std::string> progress_;
     double progressStart_ = 0.0;
     std::vector<std::string> tags_, values_;
+    int reminderGeneration_ = 0;
+    bool reminderShown_ = false;
 };
 
 }  // namespace platform

@@ -82,8 +82,11 @@ class PlatformBackend {
                                           const std::string& buttonTitle, const std::string& title,
                                           const std::string& message) = 0;
 
-    // Still to come, each with its callback interface beside IXmlParsingCompleted: sharing
-    // the app, the notification settings screen and the reminder notification.
+    // Offers a text to other apps: the chooser's title, the subject and the text.
+    virtual void shareText(const std::string& title, const std::string& subject,
+                           const std::string& text) = 0;
+    // The platform's settings of the game's notifications.
+    virtual void showNotificationSettings() = 0;
 };
 
 }  // namespace platform

@@ -3,13 +3,14 @@ target_sources(hoops_android PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CountryListHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesktopBackend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesktopDialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DesktopNotifier.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Launcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatformBackend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TarnDialogHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XmlFlatten.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XmlParser.cpp
 )
-target_link_libraries(hoops_android PRIVATE PkgConfig::PUGIXML)
+target_link_libraries(hoops_android PRIVATE PkgConfig::PUGIXML PkgConfig::LIBNOTIFY SDL2::SDL2)
 # The version the app reports is the project's.
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/DesktopBackend.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS HOOPS_VERSION="${PROJECT_VERSION}")

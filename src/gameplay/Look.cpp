@@ -57,15 +57,15 @@ eng::GameObject& makeReferenceFrame(eng::Engine& engine, eng::GameObject& parent
 
 eng::GameObject& dialog(eng::Engine& e, eng::GameObject& parent, const std::string& name,
                         glm::vec2 size, const eng::TextKey& title, const Sprites& sprites,
-                        eng::GameObject*& card) {
+                        eng::GameObject*& card, const std::string& titleName) {
     namespace ui = eng::ui;
     eng::GameObject& d = ui::makePanel(e, parent, name, ui::fill());
     ui::makeImage(e, d, name + "Dim", ui::fill(), sprites.dim);
     eng::GameObject& frame = makeReferenceFrame(e, d, name + "Frame", false);
     card = &ui::makePanel(e, frame, name + "Card", {ui::kCenter, {0, 0}, size});
     ui::makeImage(e, *card, name + "Background", ui::fill(), sprites.panel);
-    ui::makeText(e, *card, name + "Title", {ui::kTop, {0, -48}, {size.x - 60, 44}}, title,
-                 style(30, INK));
+    ui::makeText(e, *card, titleName.empty() ? name + "Title" : titleName,
+                 {ui::kTop, {0, -48}, {size.x - 60, 44}}, title, style(30, INK));
     return d;
 }
 

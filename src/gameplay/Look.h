@@ -47,10 +47,11 @@ eng::GameObject& makeReferenceFrame(eng::Engine& engine, eng::GameObject& parent
                                     bool cover);
 
 // A dialog: a dim layer over everything that keeps taps from what is under it, and a card with
-// a title in the middle. Answers the dialog object; `card` is set to the card.
+// a title in the middle. Answers the dialog object; `card` is set to the card. The title is
+// named `name` + "Title" unless `titleName` names it.
 eng::GameObject& dialog(eng::Engine& engine, eng::GameObject& parent, const std::string& name,
                         glm::vec2 size, const eng::TextKey& title, const Sprites& sprites,
-                        eng::GameObject*& card);
+                        eng::GameObject*& card, const std::string& titleName = {});
 
 // A button whose tap calls `action(argument)` on `target`, with a sprite for its pressed look.
 template <class T>

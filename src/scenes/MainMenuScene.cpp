@@ -1,9 +1,9 @@
 // "MainMenu": the court seen from the shooting spot with the preview ball floating in front,
-// and over it the selection panel "ModesSelection" (three modes, then time, music and ball)
-// with its dialogs "TimeSelection", "SoundSelectionPopup" and "Ball_SelectionDlg", and the
-// leaderboard dialog "LeaderBoardDlg" over everything. Every button is named after what it
-// does, so a script can click it.
-#include "ads/RequestTarnAdsFull.h"
+// and over it the menu "MainMenuCanvas" with its settings and about panels, the selection panel
+// "ModesSelection" (three modes, then time, music and ball) with its dialogs "TimeSelection",
+// "SoundSelectionPopup" and "Ball_SelectionDlg", the language dialog, the leaderboard dialog
+// "LeaderBoardDlg", the start/exit dialog and the rate-us dialog. Every button is named after
+// what it does, so a script can click it.
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -18,8 +18,10 @@
 #include "screens/LanguageLoader.h"
 #include "screens/LanguageSelectionDlg.h"
 #include "screens/LevelSelection.h"
-#include "screens/PanelMenu.h"
+#include "screens/MainMenu.h"
+#include "screens/RateUsHandler.h"
 #include "screens/SplashScene.h"
+#include "screens/TarnStartExitDlgHandler.h"
 
 namespace scenes {
 
@@ -54,39 +56,36 @@ void buildMainMenu(Engine& e) {
     ball.addComponent<eng::MeshRenderer>(eng::Mesh::sphere(0.44f, 48, 24), ballSurface);
     ball.addComponent<rotation>().z = 0.9f;
 
-    LevelSelection& panel = buildSelectionPanel(e, look::Sprites::load(e));
+    const look::Sprites sprites = look::Sprites::load(e);
+    LevelSelection& panel = buildSelectionPanel(e, sprites);
     panel._Court = e.find("Floor");
     panel._Goal = e.find("Hoop");
     panel._Board = e.find("Backboard");
     panel._BallSelected = &ball;
-    // The language dialog over the panel, opened by the flag in the panel's corner.
-    if (GameObject* modes = e.find(LevelSelection::PANEL))
-        if (GameObject* frame = e.find("ModesFrame")) buildLanguageDialog(e, *modes, *frame);
-
     buildLeaderBoardDialog(e);
-    // Until the menu has its own screen: the leaderboard opens from the panel's corner, on the
-    // mode it showed last, with the banner out of its way.
-    if (GameObject* frame = e.find("ModesFrame")) {
-        const look::Sprites sprites = look::Sprites::load(e);
-        eng::Button& top = eng::ui::makeButton(
-            e, *frame, "SelectionLeaderboardButton", {eng::ui::kTopLeft, {52, -34}, {88, 48}},
-            sprites.blue, eng::TextKey{"world_top_ten", "WORLD TOP 10"},
-            {.fontSize = 13,
-             .align = eng::TextAlign::MiddleCenter,
-             .wrap = true,
-             .bold = true,
-             .color = look::WHITE});
-        top.setPressedSprite(sprites.bluePressed);
-        top.onClick(
-            [](int) {
-                RequestTarnAdsFull::HideBannerAd();
-                if (ScoreModuleHandler* board = ScoreModuleHandler::GetInstance())
-                    board->showScoreScreen();
-            },
-            0);
-    }
-
-    e.createObject("MainMenu").addComponent<PanelMenu>();
+    // After the panel, so that the panel's components have woken when the menu hides it.
+    eng::GameObject& menuFrame = buildMainMenuScreens(e, sprites);
+    // The leaderboard from the panel too, on the mode it showed last; below the band a banner
+    // at the top takes.
+    if (GameObject* frame = e.find("ModesFrame"))
+        if (auto* menu = e.find(MainMenu::OBJECT)->getComponent<MainMenu>()) {
+            eng::Button& top = look::button(e, *frame, "SelectionLeaderboardButton",
+                                            {eng::ui::kTopLeft, {52, -86}, {88, 52}}, sprites.blue,
+                                            sprites.bluePressed, *menu, &MainMenu::ButtonClicked,
+                                            MainMenu::BUTTON_ID_SCORE);
+            eng::ui::makeText(e, top.gameObject(), "Text", eng::ui::fill(4),
+                              eng::TextKey{"world_top_ten", "WORLD TOP 10"},
+                              {.fontSize = 13,
+                               .align = eng::TextAlign::MiddleCenter,
+                               .wrap = true,
+                               .bold = true,
+                               .color = look::WHITE});
+        }
+    // The language dialog over the menu, opened by the flag beside the settings button.
+    buildLanguageDialog(e, eng::ui::makeCanvas(e, "LanguageCanvas", 25), menuFrame,
+                        {eng::ui::kTop, {104, -584}, {111, 74}});
+    buildStartExitDialog(e, sprites);
+    buildRateUsDialog(e, sprites);
 }
 
 }  // namespace

@@ -66,7 +66,8 @@ void LanguageSelectionDlg::showChosenFlag() {
     if (auto* image = selector->getComponentInChildren<eng::Image>()) image->setSprite(flag);
 }
 
-void buildLanguageDialog(eng::Engine& e, eng::GameObject& parent, eng::GameObject& selectorParent) {
+void buildLanguageDialog(eng::Engine& e, eng::GameObject& parent, eng::GameObject& selectorParent,
+                         const eng::ui::Layout& selectorAt) {
     namespace ui = eng::ui;
     const look::Sprites sprites = look::Sprites::load(e);
     eng::GameObject* card = nullptr;
@@ -98,7 +99,7 @@ void buildLanguageDialog(eng::Engine& e, eng::GameObject& parent, eng::GameObjec
 
     // The menu's button: the chosen language's flag; a tap shows the dialog.
     eng::Button& selector =
-        ui::makeButton(e, selectorParent, "LanguageSelector", {ui::kTopRight, {-52, -40}, {72, 48}},
+        ui::makeButton(e, selectorParent, "LanguageSelector", selectorAt,
                        look::texture(e, kFlagFolder + LanguageLoader::getCountryName()));
     eng::Ref<eng::GameObject> shown = &dialog;
     selector.onClick(

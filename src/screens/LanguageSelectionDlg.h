@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/LaunchValues.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/UiBuild.h"
 
 namespace eng {
 class Engine;
@@ -49,8 +50,8 @@ inline const eng::LaunchValues kLanguageSelectionDlgLaunchValues{
     "LanguageSelectionDlg", &LanguageSelectionDlg::resetToLaunchValues};
 
 // Builds the dialog "LanguageSelectDialog" under `parent` (hidden by its component at
-// creation) and the button "LanguageSelector" that opens it, in the top right corner of
+// creation) and the button "LanguageSelector" that opens it, at `selectorAt` in
 // `selectorParent`. The language buttons are "LanguageEnglishButton" ...
 // "LanguageDANISHButton" (by stored name); the close cross is "LanguageCloseButton".
 void buildLanguageDialog(eng::Engine& engine, eng::GameObject& parent,
-                         eng::GameObject& selectorParent);
+                         eng::GameObject& selectorParent, const eng::ui::Layout& selectorAt);

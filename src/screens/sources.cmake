@@ -9,9 +9,11 @@ target_sources(hoops_screens PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LanguageLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LanguageSelectionDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LevelSelection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainMenu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MusicDialog.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PanelMenu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PauseDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RateUsHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SplashScene.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TarnStartExitDlgHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TimeDialog.cpp
 )

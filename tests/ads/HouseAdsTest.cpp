@@ -152,6 +152,8 @@ TEST_F(HouseAds, BannersSitOnTheTopOrBottomEdgeAboveEveryScreenAndClearOfTheGame
     serve({"--content", root.string()});
     for (const auto& [w, h] : {std::pair{480, 800}, {360, 640}, {720, 1280}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        // Each launch a fresh process, so each asks the sound question.
+        resetProcessState();
         launch("Splash", w, h);
         ASSERT_TRUE(until([&] { return engine->sceneName() == "MainMenu"; }));
         EXPECT_LT(engine->time(), 1.0);
@@ -163,6 +165,25 @@ TEST_F(HouseAds, BannersSitOnTheTopOrBottomEdgeAboveEveryScreenAndClearOfTheGame
         EXPECT_NEAR(strip->y, 0, 0.5);
         EXPECT_NEAR(strip->h, high, 0.5);
         EXPECT_NEAR(strip->w, w, 0.5);
+        // The menu and the sound question keep clear of the banner on either edge.
+        const char* const menuButtons[] = {
+            "PlayButton",       "LeaderboardButton", "MoreAppsButton",
+            "LikeButton",       "ShareButton",       "SettingsButton",
+            "LanguageSelector", "tarn_dialog_yes",   "tarn_dialog_no"};
+        auto clearOfTheBanner = [&](const auto& names) {
+            const auto edge = drawn("AdBannerStrip");
+            ASSERT_TRUE(edge);
+            for (const char* name : names) {
+                const auto at = drawn(name);
+                ASSERT_TRUE(at) << name;
+                EXPECT_FALSE(overlap(*edge, *at)) << name;
+            }
+        };
+        clearOfTheBanner(menuButtons);
+        RequestTarnAdsFull::ShowBannerAds(false);
+        steps(1);
+        clearOfTheBanner(menuButtons);
+        openSelectionPanel();
 
         RequestTarnAdsFull::ShowBannerAds(false);
         steps(1);
@@ -272,6 +293,7 @@ TEST_F(HouseAds, AServerThatNeverAnswersEndsTheStartAttemptAt8AndAHalfSeconds) {
     EXPECT_FALSE(RequestTarnAdsFull::mIsStopExit);
 
     // A game's end still gets its ad-finished event, one frame after asking.
+    openSelectionPanel();
     tap("ClassicButton");
     ASSERT_EQ(engine->sceneName(), "MainGame");
     bool finished = false;
@@ -291,9 +313,10 @@ TEST_F(HouseAds, FromTheLaunchAnInterstitialBeforeTheMenuAndAnotherBeforeTheGame
     // The interstitial comes at the 0.5 s tick (downloads take no game time headless); its
     // close button takes touches 2 s later. The 30 s game ends at about 33.5 s, its banner's
     // animation 2 s later, and the next interstitial comes then.
-    writeText(dir.path() / "script.txt", "2.6 click AdCloseButton\n3.5 click TimeAttackButton\n" +
-                                             swipeScript(5.0) + swipeScript(6.0) +
-                                             "38.0 click AdCloseButton\n");
+    writeText(dir.path() / "script.txt",
+              "2.6 click AdCloseButton\n3.0 click tarn_dialog_no\n"
+              "3.2 click PlayButton\n3.5 click TimeAttackButton\n" +
+                  swipeScript(5.0) + swipeScript(6.0) + "38.0 click AdCloseButton\n");
     const GameRun run = runGame(
         dir.path(), {"--headless", "--until", "40", "--data-dir", (dir.path() / "data").string(),
                      "--settings", (dir.path() / "settings.toml").string(), "--input",
@@ -317,8 +340,8 @@ TEST_F(HouseAds, FromTheLaunchAnInterstitialBeforeTheMenuAndAnotherBeforeTheGame
     EXPECT_NEAR(run.events("scene").at(1)["t"].get<double>(), 2.64, 1e-6)
         << "the ad-finished event one frame after the close loads the menu, before the splash's 3 "
            "s";
-    EXPECT_NEAR(bannerAt, run.events("scene").at(2)["t"].get<double>(), 1e-6)
-        << "the game opens with the banner";
+    EXPECT_NEAR(bannerAt, 3.02, 1e-6)
+        << "the answer to the sound question shows the banner, which the game keeps";
 
     double overAt = -1, dialogAt = -1;
     for (const auto& t : run.events("text"))

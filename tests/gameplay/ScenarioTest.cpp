@@ -124,7 +124,8 @@ TEST(Scenario, BackPausesThenReturnsToTheMenu) {
     Game twice("timeattack", "5.0 back\n6.0 back\n", 7.0);
     ASSERT_EQ(twice.run.exitCode, 0) << twice.run.err;
     EXPECT_EQ(twice.state()["scene"], "MainMenu");
-    EXPECT_EQ(twice.state()["mIsShowLevelScreen"], true);
+    EXPECT_EQ(twice.state()["ModesSelection"], true) << "the menu opens on the selection panel";
+    EXPECT_EQ(twice.state()["mIsShowLevelScreen"], false) << "and takes the flag as it does";
 }
 
 TEST(Scenario, SameScriptSameTrace) {

@@ -434,7 +434,8 @@ TEST(EndOfGameRun, ATimeAttackGameSubmittedThenPlayedAgain) {
            "ad_network_server = \"http://127.0.0.1:9\"\n";
     // Thirty seconds from 4.5 s: the game ends at 34.5 s, the dialog follows the banner.
     std::string script =
-        "3.5 click TimeButton\n4.0 click Time30Button\n4.5 click TimeAttackButton\n" +
+        "1.2 click tarn_dialog_no\n1.5 click PlayButton\n3.5 click TimeButton\n4.0 click "
+        "Time30Button\n4.5 click TimeAttackButton\n" +
         swipeScript(6.0) + swipeScript(8.0) +
         "38.0 click GameOverSubmitButton\n"
         "38.5 click PlayerNameField\n38.6 type Bo Lee\n"

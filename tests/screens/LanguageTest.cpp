@@ -79,8 +79,9 @@ TEST_F(Languages, ChoosingALanguageStoresItsTextsAndShowsThem) {
     // Fresh install: the defaults.
     EXPECT_EQ(LanguageLoader::get_translation_by_key("game_pause"), "0000");
     EXPECT_EQ(LanguageLoader::getCountryName(), "english");
-    EXPECT_EQ(text("ModesTitle"), "CHOOSE A MODE");
+    EXPECT_EQ(text("PlayButton"), "PLAY");
 
+    answerSoundQuestion();
     tap("LanguageSelector");
     ASSERT_TRUE(shown("LanguageSelectDialog"));
     LanguageSelectionDlg* dialog = engine->findComponent<LanguageSelectionDlg>();
@@ -95,19 +96,22 @@ TEST_F(Languages, ChoosingALanguageStoresItsTextsAndShowsThem) {
     steps(3);  // the parse answers from the main loop
     EXPECT_EQ(stored("Best_Score"), "Melhor pontuação");
     EXPECT_EQ(stored("game_pause"), "Pausado");
-    EXPECT_EQ(text("ModesTitle"), "ESCOLHA UM MODO") << "the menu's texts change at once";
+    EXPECT_EQ(text("PlayButton"), "JOGAR") << "the menu's texts change at once";
     EXPECT_EQ(engine->find("LanguageSelector")->getComponent<eng::Image>()->sprite(),
               texture("TarnAdsDialog/CountrySelectionDialog/PORTUGUESE"));
 
     // The texts outlive the run: the next launch shows them with nothing loaded.
+    resetProcessState();
     launch("MainMenu");
-    EXPECT_EQ(text("ModesTitle"), "ESCOLHA UM MODO");
+    EXPECT_EQ(text("PlayButton"), "JOGAR");
+    EXPECT_EQ(text("EntryExitDlgText"), "Ativar o som?") << "the sound question too";
     EXPECT_EQ(engine->find("LanguageSelector")->getComponent<eng::Image>()->sprite(),
               texture("TarnAdsDialog/CountrySelectionDialog/PORTUGUESE"));
 }
 
 TEST_F(Languages, AMissingOrBrokenFileKeepsTheTextsThereAre) {
     launch("MainMenu");
+    answerSoundQuestion();
     tap("LanguageSelector");
     tap("LanguageGERMANButton");
     steps(3);

@@ -35,10 +35,11 @@ struct Launch {
         return out;
     }
     double sceneTime(std::size_t i) const { return events("scene").at(i)["t"].get<double>(); }
-    // Whether an object was shown (or hidden) after time `t`.
-    bool set(const std::string& object, bool active, double after) const {
+    // Whether an object was shown (or hidden) after time `after` (and before `before`).
+    bool set(const std::string& object, bool active, double after, double before = 1e9) const {
         for (const auto& e : events("active"))
-            if (e["object"] == object && e["active"] == active && e["t"].get<double>() > after)
+            if (e["object"] == object && e["active"] == active && e["t"].get<double>() > after &&
+                e["t"].get<double>() < before)
                 return true;
         return false;
     }
@@ -47,8 +48,12 @@ struct Launch {
 }  // namespace
 
 TEST(LaunchScenario, SplashThenAClassicGameThenBackTwiceToThePanel) {
-    const std::string script = "3.5 click ClassicButton\n" + swipe(4.5) + swipe(5.5) + swipe(6.5) +
-                               "9.5 back\n10.0 back\n11.0 back\n";
+    const std::string script =
+        "1.2 click tarn_dialog_no\n1.5 click PlayButton\n"
+        "3.5 click ClassicButton\n" +
+        swipe(4.5) + swipe(5.5) + swipe(6.5) +
+        "9.5 back\n10.0 back\n11.0 back\n11.5 back\n12.0 click "
+        "tarn_dialog_yes\n";
     Launch g(script, 15.0);
     ASSERT_EQ(g.run.exitCode, 0) << g.run.err;
     EXPECT_EQ(g.scenes(), (std::vector<std::string>{"Splash", "MainMenu", "MainGame", "MainMenu"}))
@@ -60,19 +65,25 @@ TEST(LaunchScenario, SplashThenAClassicGameThenBackTwiceToThePanel) {
     EXPECT_NEAR(g.sceneTime(3), 10.0, 1e-9);
     for (const char* dialog : {"TimeSelection", "SoundSelectionPopup", "Ball_SelectionDlg"})
         EXPECT_TRUE(g.set(dialog, false, 9.9)) << dialog << " closed on the way back";
+    EXPECT_FALSE(g.set("TarnExitEntryDialog", true, 9.9, 11.4))
+        << "no sound question the second time";
+    EXPECT_TRUE(g.set("ModesSelection", false, 11.19)) << "back on the panel closes it after 0.2 s";
+    EXPECT_FALSE(g.set("ModesSelection", false, 11.21));
+    EXPECT_TRUE(g.set("TarnExitEntryDialog", true, 11.49)) << "back on the bare menu asks";
     const auto quit = g.events("quit");
-    ASSERT_EQ(quit.size(), 1u) << "back on the panel quits";
-    EXPECT_NEAR(quit[0]["t"].get<double>(), 11.0, 1e-9);
+    ASSERT_EQ(quit.size(), 1u) << "Exit quits";
+    EXPECT_NEAR(quit[0]["t"].get<double>(), 12.02, 1e-9);
     EXPECT_EQ(g.state()["scene"], "MainMenu");
-    EXPECT_EQ(g.state()["ModesSelection"], true);
-    EXPECT_EQ(g.state()["mIsShowLevelScreen"], true);
+    EXPECT_EQ(g.state()["ModesSelection"], false);
+    EXPECT_EQ(g.state()["mIsShowLevelScreen"], false) << "the menu took it when it opened";
     EXPECT_EQ(g.state()["_GamePlayMode"], 1);
     EXPECT_EQ(g.state()["_TotalScore"], 30) << "three straight swipes, three baskets";
 }
 
 TEST(LaunchScenario, ATimeAttackOfThirtySecondsPlayedToTheEnd) {
     const std::string script =
-        "3.5 click TimeButton\n4.0 click Time30Button\n"
+        "1.2 click tarn_dialog_no\n1.5 click PlayButton\n3.5 click TimeButton\n4.0 click "
+        "Time30Button\n"
         "4.5 click TimeAttackButton\n" +
         swipe(6.0) + swipe(8.0);
     Launch g(script, 36.0);

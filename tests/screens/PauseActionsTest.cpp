@@ -16,6 +16,7 @@ struct Paused : ScreensFixture {
     void startGame(const std::string& modeButton) {
         launch("Splash");
         stepsUntilScene("MainMenu");
+        openSelectionPanel();
         tap(modeButton);
         ASSERT_EQ(engine->sceneName(), "MainGame");
     }
@@ -118,8 +119,9 @@ TEST_F(Paused, MenuReturnsToTheSelectionPanel) {
     const int promoIndex = promotion().mIndexOfAds;
     tap("MenuButton");
     EXPECT_EQ(engine->sceneName(), "MainMenu");
-    EXPECT_TRUE(MainMenu::mIsShowLevelScreen);
+    EXPECT_FALSE(MainMenu::mIsShowLevelScreen) << "the menu took the flag when it opened";
     EXPECT_TRUE(shown("ModesSelection"));
+    EXPECT_FALSE(shown("TarnExitEntryDialog")) << "the sound question comes once a run";
     for (const char* dialog : {"TimeSelection", "SoundSelectionPopup", "Ball_SelectionDlg"})
         EXPECT_FALSE(shown(dialog)) << dialog;
     EXPECT_EQ(promotion().mIndexOfAds, promoIndex) << "leaving moves no promotion on";

@@ -13,6 +13,7 @@
 TEST_F(ScreensFixture, GameplaysPortsReachTheComponentsAboveIt) {
     launch("Splash");
     stepsUntilScene("MainMenu");
+    openSelectionPanel();
     tap("TimeAttackButton");
     ASSERT_EQ(engine->sceneName(), "MainGame");
 

@@ -26,6 +26,8 @@
 #include "scenes/Scenes.h"
 #include "screens/AudioPlayers.h"
 #include "screens/MainMenu.h"
+#include "screens/RateUsHandler.h"
+#include "screens/TarnStartExitDlgHandler.h"
 
 struct ScreensFixture : ::testing::Test {
     TempDir dir;
@@ -103,6 +105,18 @@ struct ScreensFixture : ::testing::Test {
     void tap(const std::string& name) { play("0.02 click " + name + "\n", 2); }
 
     bool shown(const std::string& name) const { return engine->find(name) != nullptr; }
+
+    // "No" to the sound question of a launch, and "Later" when the rate-us dialog follows.
+    void answerSoundQuestion() {
+        tap(TarnStartExitDlgHandler::NO_BUTTON);
+        if (shown(RateUsHandler::DIALOG)) tap("RemindMeLetter");
+    }
+    // From the menu as a launch opens it to the selection panel, as a player goes.
+    void openSelectionPanel() {
+        answerSoundQuestion();
+        tap("PlayButton");
+        ASSERT_TRUE(shown("ModesSelection"));
+    }
 
     eng::TexturePtr texture(const std::string& path) const {
         return engine->service<eng::TextureCache>()->load(path);

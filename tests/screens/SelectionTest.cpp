@@ -32,9 +32,11 @@ const std::vector<std::string> kThirdMarked = {"Level/music", "Level/music", "Le
 
 }  // namespace
 
-TEST_F(Selection, OpensOnThePanelWithItsDialogsClosed) {
+TEST_F(Selection, ThePlayButtonOpensThePanelWithItsDialogsClosed) {
     launch();
-    EXPECT_TRUE(shown("ModesSelection"));
+    EXPECT_FALSE(shown("ModesSelection")) << "a launch opens on the menu";
+    openSelectionPanel();
+    EXPECT_FALSE(shown("MainMenuCanvas")) << "the menu's buttons give way to the panel";
     for (const char* dialog : {"TimeSelection", "SoundSelectionPopup", "Ball_SelectionDlg"})
         EXPECT_FALSE(shown(dialog)) << dialog;
     for (const char* court : {"Floor", "Hoop", "Backboard"}) EXPECT_TRUE(shown(court)) << court;
@@ -42,6 +44,7 @@ TEST_F(Selection, OpensOnThePanelWithItsDialogsClosed) {
 
 TEST_F(Selection, BallColoursShowOnThePreviewAndTheChoiceComesBackNextLaunch) {
     launch();
+    openSelectionPanel();
     EXPECT_EQ(surface(preview()), texture("Ball/1")) << "no stored ball: colour 1";
     for (int id : {6, 2, 5, 1, 4, 3}) {
         tap("BallButton");
@@ -59,6 +62,7 @@ TEST_F(Selection, BallColoursShowOnThePreviewAndTheChoiceComesBackNextLaunch) {
 
     resetProcessState();
     launch();
+    openSelectionPanel();
     EXPECT_EQ(GameModel::_BallSelected, 3);
     EXPECT_EQ(surface(preview()), texture("Ball/3"));
 }
@@ -66,6 +70,7 @@ TEST_F(Selection, BallColoursShowOnThePreviewAndTheChoiceComesBackNextLaunch) {
 TEST_F(Selection, WithoutAStoredBallTheColourInPlayStays) {
     GameModel::_BallSelected = 5;
     launch();
+    openSelectionPanel();
     EXPECT_EQ(surface(preview()), texture("Ball/5"));
     EXPECT_FALSE(engine->prefs().hasKey("ball"));
 }
@@ -89,6 +94,7 @@ TEST_F(Selection, ModeButtonsStartTheirGameWithTheStoredCameraChoices) {
         SCOPED_TRACE(c.button);
         resetProcessState();
         launch();
+        openSelectionPanel();
         eng::Prefs& prefs = engine->prefs();
         for (const char* key : {"zoom", "far"}) prefs.deleteKey(key);
         if (c.zoom) prefs.setInt("zoom", *c.zoom);
@@ -130,6 +136,7 @@ TEST_F(Selection, ModeButtonsStartTheirGameWithTheStoredCameraChoices) {
 
 TEST_F(Selection, TimeButtonsStoreTheirSecondsAndCloseTheDialog) {
     launch();
+    openSelectionPanel();
     for (int seconds : {30, 120, 90, 60}) {
         tap("TimeButton");
         ASSERT_TRUE(shown("TimeSelection"));
@@ -162,6 +169,7 @@ TEST_F(Selection, TimeButtonsStoreTheirSecondsAndCloseTheDialog) {
 TEST_F(Selection, TheMusicDialogMarksTheThirdTrackOnOpeningAndTheChosenOneAfter) {
     BackgroundMusicHandler::mIsSoundEnabled = true;
     launch();
+    openSelectionPanel();
     tap("MusicButton");
     ASSERT_TRUE(shown("SoundSelectionPopup"));
     EXPECT_EQ(trackIcons(), kThirdMarked);
@@ -188,6 +196,7 @@ TEST_F(Selection, TheMusicDialogMarksTheThirdTrackOnOpeningAndTheChosenOneAfter)
 
 TEST_F(Selection, WithTheSoundOffATrackIsStoredAndMarkedButNotPlayed) {
     launch();
+    openSelectionPanel();
     tap("MusicButton");
     tap("Music2Button");
     EXPECT_EQ(engine->prefs().getInt("MusicIndex", -1), 1);
@@ -198,19 +207,11 @@ TEST_F(Selection, WithTheSoundOffATrackIsStoredAndMarkedButNotPlayed) {
 
 TEST_F(Selection, OtherIdsChangeNothing) {
     launch();
+    openSelectionPanel();
     auto* panel = engine->findComponent<LevelSelection>();
     const auto before = traced("pref").size() + traced("active").size();
     for (int id : {0, 13, -1, 100}) panel->ButtonSelectClicked(id);
     steps(1);
     EXPECT_EQ(traced("pref").size() + traced("active").size(), before);
     EXPECT_EQ(engine->sceneName(), "MainMenu");
-}
-
-TEST_F(Selection, BackOnThePanelQuits) {
-    launch();
-    steps(5);
-    EXPECT_FALSE(engine->quitRequested());
-    engine->input().injectBack();
-    steps(1);
-    EXPECT_TRUE(engine->quitRequested());
 }

@@ -55,6 +55,7 @@ TEST_F(LaunchScene, MakesTheKeptObjectsOnceForTheWholeRun) {
     // No ad network answers: the start-of-app attempt is over at its tick at 0.5 s and the ad
     // component loads the menu one frame later, before the splash's 3 s.
     EXPECT_NEAR(engine->time(), 0.52, 1e-9);
+    openSelectionPanel();
     tap("GoalAttackButton");
     ASSERT_EQ(engine->sceneName(), "MainGame");
     engine->input().injectBack();

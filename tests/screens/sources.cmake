@@ -4,6 +4,7 @@ target_sources(hoops_tests PRIVATE
   screens/LanguageTest.cpp
   screens/LaunchScenarioTest.cpp
   screens/LaunchValuesTest.cpp
+  screens/MainMenuTest.cpp
   screens/PauseActionsTest.cpp
   screens/PortsTest.cpp
   screens/SelectionTest.cpp

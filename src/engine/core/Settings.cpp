@@ -35,6 +35,8 @@ Settings::Settings() {
         std::string("https://store.example.com/apps/developer?id=hoops");
     values_["social_page_url"] = std::string("https://social.example.com/hoopsgame");
     values_["support_mail"] = std::string("support@hoops.example.com");
+    // The reminder notification waits for this long without a touch.
+    values_["reminder_idle_seconds"] = std::int64_t{600};
     // The ad networks: the server of the desktop's house-ad networks, and this app's ids in
     // the forms the networks give (the first: "ca-app-pub-", 16 digits, "~" or "/", 10
     // digits; the second: 16 digits, "_", 16 digits). The test units are the ones the first

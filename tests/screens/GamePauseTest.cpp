@@ -11,6 +11,7 @@
 TEST_F(ScreensFixture, GamePauseDialogReportsEachChoiceToItsListenersOnce) {
     launch("Splash");
     stepsUntilScene("MainMenu");
+    openSelectionPanel();
     tap("TimeAttackButton");
     ASSERT_EQ(engine->sceneName(), "MainGame");
     ASSERT_NE(GamePauseHandler::GetInstance(), nullptr);

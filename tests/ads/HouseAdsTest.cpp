@@ -16,6 +16,9 @@
 #include "../screens/ScreensFixture.h"
 #include "ServerProcess.h"
 #include "ads/RequestTarnAdsFull.h"
+#include "ads/StartAdsHandler.h"
+#include "ads/TarnAdsId.h"
+#include "engine/core/Http.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -126,6 +129,54 @@ TEST_F(HouseAds, TheStartOfAppInterstitialShowsClosesAfterItsDelayAndTheMenuFoll
               (std::vector<std::string>{"request", "loaded", "shown", "clicked", "hidden", "closed",
                                         "request"}))
         << "closed, and the next one asked for at once";
+}
+
+TEST_F(HouseAds, TheLaunchStoresTheServersConfigurationAndTheNextLaunchRunsOnIt) {
+    const fs::path root = content("", {});
+    fs::create_directories(root / "admin" / "status_files");
+    std::ofstream(root / "admin/status_files/get_ads_visibility_status.xml")
+        << "<AdsConfiguration><IsCheckUpdate>1</IsCheckUpdate>"
+           "<GoogleFullAd>ca-app-pub-1111111111111111/2222222222</GoogleFullAd>"
+           "<GoogleBannerAd>short</GoogleBannerAd><FbUnitId></FbUnitId><IsShowFB>0</IsShowFB>"
+           "<ISDelayFB>0</ISDelayFB><ShowPerc>5</ShowPerc><IsShowFBonStart>0</IsShowFBonStart>"
+           "<BannerPriority>facebook</BannerPriority></AdsConfiguration>";
+    serve({"--content", root.string()});
+    auto asked = [&](const std::string& path) {
+        std::vector<std::string> urls;
+        for (const auto& e : traced("http"))
+            if (!e.contains("status") && !e.contains("error") &&
+                std::string(e["url"]).find(path) != std::string::npos)
+                urls.push_back(e["url"]);
+        return urls;
+    };
+
+    launch("Splash");
+    ASSERT_TRUE(until([&] { return engine->prefs().hasKey("FBSTART_STATUS"); }, 10));
+    EXPECT_EQ(
+        asked("/admin/status_files/get_ads_visibility_status.php"),
+        (std::vector<std::string>{
+            server->base() + "/admin/status_files/get_ads_visibility_status.php?urlversion=1&p="
+                             "com.hoops.basketball&v=1.0.0&xml=1"}));
+    EXPECT_EQ(engine->prefs().getString("GOOGLE_AD", "-"),
+              "ca-app-pub-1111111111111111/2222222222");
+    EXPECT_FALSE(engine->prefs().hasKey("GOOGLE_BANNER_ID")) << "5 characters are no id";
+    EXPECT_FALSE(engine->prefs().hasKey("FACEBOOK_ID")) << "an empty id keeps the built-in one";
+    EXPECT_EQ(StartAdsHandler::GetGoogleShowPercentage(), 5);
+    EXPECT_FALSE(GoogleAdBanner::mIsShowOnGoogleAdmobBanner);
+    // This launch's loads were asked for before the answer came: the built-in settings.
+    EXPECT_EQ(asked("/ads/google/interstitial").at(0),
+              server->base() + "/ads/google/interstitial?unit=" +
+                  eng::urlEncode(TarnAdsId::GOOGLE_INTERESTITIAL));
+    EXPECT_EQ(asked("/ads/facebook/interstitial").size(), 1u);
+
+    launch("Splash");
+    EXPECT_EQ(StartAdsHandler::GetGoogleShowPercentage(), 11)
+        << "the threshold is not stored: the server's answer sets it again";
+    EXPECT_EQ(asked("/ads/google/interstitial").at(0),
+              server->base() + "/ads/google/interstitial?unit=" +
+                  eng::urlEncode("ca-app-pub-1111111111111111/2222222222"))
+        << "the stored id from the start";
+    EXPECT_TRUE(asked("/ads/facebook/interstitial").empty()) << "the second network is off";
 }
 
 TEST_F(HouseAds, AnInterstitialStillOpenAtThreeSecondsHasTheMenuLoadedUnderItOnce) {

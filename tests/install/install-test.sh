@@ -58,10 +58,15 @@ if [ -e "$build/server" ]; then
   "$prefix/bin/hoops-server" --listen 127.0.0.1:0 --db "sqlite:$prefix/scores.sqlite" \
     >"$prefix/server.out" 2>&1 &
   server=$!
+  # It names its address once it listens; on a busy machine it may not even have opened its
+  # output file yet. Up to 30 s, or until it has gone.
   address=""
-  for _ in $(seq 100); do
-    address=$(sed -n 's|^hoops-server: listening on \(http://[^ ]*\).*|\1|p' "$prefix/server.out")
-    [ -n "$address" ] && break
+  deadline=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if [ -f "$prefix/server.out" ]; then
+      address=$(sed -n 's|^hoops-server: listening on \(http://[^ ]*\).*|\1|p' "$prefix/server.out")
+      [ -n "$address" ] && break
+    fi
     kill -0 "$server" 2>/dev/null || break
     sleep 0.1
   done

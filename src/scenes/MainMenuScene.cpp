@@ -83,7 +83,7 @@ void buildMainMenu(Engine& e) {
         }
     // The language dialog over the menu, opened by the flag beside the settings button.
     buildLanguageDialog(e, eng::ui::makeCanvas(e, "LanguageCanvas", 25), menuFrame,
-                        {eng::ui::kTop, {104, -584}, {111, 74}});
+                        {eng::ui::kTop, {104, -630}, {111, 74}});
     buildStartExitDialog(e, sprites);
     buildRateUsDialog(e, sprites);
 }

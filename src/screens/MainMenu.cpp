@@ -267,9 +267,9 @@ eng::GameObject& buildMainMenuScreens(eng::Engine& e, const look::Sprites& sprit
     // The menu itself, clear of a banner at the top or the bottom (50 reference pixels each).
     eng::GameObject& canvas = ui::makeCanvas(e, MainMenu::MENU_CANVAS, 5);
     eng::GameObject& frame = look::makeReferenceFrame(e, canvas, "MainMenuFrame", false);
-    ui::makeImage(e, frame, "MainMenuLogo", {ui::kTop, {0, -150}, {320, 160}},
+    ui::makeImage(e, frame, "MainMenuLogo", {ui::kTop, {0, -168}, {320, 160}},
                   look::texture(e, "ui/logo"));
-    menuButton(e, frame, "PlayButton", {ui::kTop, {0, -300}, {404, 86}}, TextKey{"play", "PLAY"},
+    menuButton(e, frame, "PlayButton", {ui::kTop, {0, -334}, {404, 86}}, TextKey{"play", "PLAY"},
                36, true, sprites, menu, clicked, MainMenu::BUTTON_ID_PLAY);
     struct Item {
         const char* name;
@@ -281,16 +281,16 @@ eng::GameObject& buildMainMenuScreens(eng::Engine& e, const look::Sprites& sprit
              Item{"LeaderboardButton",
                   {"leaderboard", "LEADERBOARD"},
                   -104,
-                  -404,
+                  -442,
                   MainMenu::BUTTON_ID_SCORE},
              Item{"MoreAppsButton",
                   {"more_apps", "MORE GAMES"},
                   104,
-                  -404,
+                  -442,
                   MainMenu::BUTTON_ID_STORE},
-             Item{"LikeButton", {"like", "LIKE US"}, -104, -494, MainMenu::BUTTON_ID_LIKE},
-             Item{"ShareButton", {"share", "SHARE"}, 104, -494, MainMenu::BUTTON_ID_SHARE},
-             Item{"SettingsButton", {"settings", "SETTINGS"}, -104, -584, MainMenu::BUTTON_ID_MENU},
+             Item{"LikeButton", {"like", "LIKE US"}, -104, -536, MainMenu::BUTTON_ID_LIKE},
+             Item{"ShareButton", {"share", "SHARE"}, 104, -536, MainMenu::BUTTON_ID_SHARE},
+             Item{"SettingsButton", {"settings", "SETTINGS"}, -104, -630, MainMenu::BUTTON_ID_MENU},
          })
         menuButton(e, frame, i.name, {ui::kTop, {i.x, i.y}, {196, 74}}, i.label, 20, false, sprites,
                    menu, clicked, i.id);

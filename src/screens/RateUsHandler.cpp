@@ -123,7 +123,7 @@ void buildRateUsDialog(eng::Engine& e, const look::Sprites& sprites) {
     namespace ui = eng::ui;
     eng::GameObject& canvas = ui::makeCanvas(e, RateUsHandler::DIALOG, 45);
     eng::GameObject* card = nullptr;
-    look::dialog(e, canvas, "RateUs", {430, 400},
+    look::dialog(e, canvas, "RateUs", {430, 364},
                  {"tap_smiley_to_rate_us", "Tap smiley to rate us"}, sprites, card, kTapText);
     auto& handler = canvas.addComponent<RateUsHandler>();
     ui::makeText(e, *card, "RateUsHint", {ui::kTop, {0, -100}, {370, 30}},
@@ -144,9 +144,9 @@ void buildRateUsDialog(eng::Engine& e, const look::Sprites& sprites) {
         int id;
     };
     for (const Choice& c :
-         {Choice{kFeedbackButton, {"feedback", "Feedback"}, -100, true, RateUsHandler::EFeedack},
-          Choice{kLaterButton, {"Later", "Later"}, 100, false, RateUsHandler::ERemindMeLater}}) {
-        eng::Button& b = look::button(e, *card, c.name, {ui::kBottom, {c.x, 70}, {184, 72}},
+         {Choice{kFeedbackButton, {"feedback", "Feedback"}, -94, true, RateUsHandler::EFeedack},
+          Choice{kLaterButton, {"Later", "Later"}, 94, false, RateUsHandler::ERemindMeLater}}) {
+        eng::Button& b = look::button(e, *card, c.name, {ui::kBottom, {c.x, 66}, {172, 72}},
                                       c.main ? sprites.orange : sprites.blue,
                                       c.main ? sprites.orangePressed : sprites.bluePressed, handler,
                                       &RateUsHandler::HandleRateUsDialog, c.id);

@@ -146,7 +146,7 @@ void buildStartExitDialog(eng::Engine& e, const look::Sprites& sprites) {
     using T = TarnStartExitDlgHandler;
     eng::GameObject& canvas = ui::makeCanvas(e, T::DIALOG, 40);
     eng::GameObject* card = nullptr;
-    look::dialog(e, canvas, "StartExit", {420, 600}, {"enable_sound", "Enable Sound?"}, sprites,
+    look::dialog(e, canvas, "StartExit", {420, 548}, {"enable_sound", "Enable Sound?"}, sprites,
                  card, T::TEXT);
     auto& handler = canvas.addComponent<T>();
 
@@ -170,23 +170,23 @@ void buildStartExitDialog(eng::Engine& e, const look::Sprites& sprites) {
                                    T::YES_IMAGE,
                                    "menu/exit_icon",
                                    {"yes", "Yes"},
-                                   -98,
+                                   -92,
                                    true,
                                    T::BUTTON_YES},
                             Answer{T::NO_BUTTON,
                                    T::NO_IMAGE,
                                    "menu/exit_cancel",
                                    {"no", "No"},
-                                   98,
+                                   92,
                                    false,
                                    T::BUTTON_NO}}) {
-        eng::Button& b = look::button(e, *card, a.name, {ui::kBottom, {a.x, 70}, {180, 76}},
+        eng::Button& b = look::button(e, *card, a.name, {ui::kBottom, {a.x, 68}, {166, 76}},
                                       a.main ? sprites.orange : sprites.blue,
                                       a.main ? sprites.orangePressed : sprites.bluePressed, handler,
                                       &T::buttonClicked, a.id);
-        ui::makeImage(e, b.gameObject(), a.image, {ui::kLeft, {38, 3}, {44, 44}},
+        ui::makeImage(e, b.gameObject(), a.image, {ui::kLeft, {36, 3}, {44, 44}},
                       look::texture(e, a.icon));
-        ui::makeText(e, b.gameObject(), "Text", {ui::kLeft, {108, 3}, {104, 40}}, a.text,
+        ui::makeText(e, b.gameObject(), "Text", {ui::kLeft, {100, 3}, {96, 40}}, a.text,
                      look::style(24, look::WHITE));
     }
 }

@@ -9,4 +9,5 @@ target_sources(hoops_tests PRIVATE
   screens/PortsTest.cpp
   screens/SelectionTest.cpp
   screens/SplashTest.cpp
+  screens/WholeAppTest.cpp
 )

@@ -10,4 +10,5 @@ target_sources(hoops_tests PRIVATE
   screens/SelectionTest.cpp
   screens/SplashTest.cpp
   screens/WholeAppTest.cpp
+  screens/WindowShareTest.cpp
 )

@@ -54,7 +54,8 @@ std::filesystem::path dataDirectory(const LaunchOptions& options) {
 const char* const kControls =
     "Controls (in a window):\n"
     "  mouse    a finger: press, swipe up and let go to throw; click to tap a button\n"
-    "  Escape   the back key: pause a game, then back to the menu; quit from the menu\n"
+    "  Escape   the back key: pause a game, back to the menu, close a panel; on the\n"
+    "           bare menu it asks \"Exit Game?\"\n"
     "  F11      full screen on and off\n"
     "\n"
     "Stored preferences live in $XDG_DATA_HOME/hoops (else ~/.local/share/hoops).";

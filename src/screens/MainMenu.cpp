@@ -92,6 +92,7 @@ eng::Routine MainMenu::listenToStartDialog() {
         kSoundReceiver, [](TarnStartExitDlgHandler::EAudioEvents e) {
             if (auto* menu = eng::findNamed<MainMenu>(OBJECT)) menu->SoundEventHandler(e);
         });
+    if (auto answer = TarnStartExitDlgHandler::takeUnheardAnswer()) SoundEventHandler(*answer);
 }
 
 void MainMenu::update() {

@@ -39,6 +39,7 @@ bool TarnStartExitDlgHandler::IsShowing() {
 }
 
 void TarnStartExitDlgHandler::raiseSound(EAudioEvents e) {
+    if (soundDialogEvent_.empty()) unheard_ = e;
     soundDialogEvent_.raise(e);
 }
 

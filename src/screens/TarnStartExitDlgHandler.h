@@ -9,6 +9,9 @@
 // "tarn_ads_image_tag".
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/LaunchValues.h"
@@ -72,12 +75,16 @@ class TarnStartExitDlgHandler : public eng::Component {
     void TextureLoaded(eng::TexturePtr texture);
     // The dialog shows now.
     static bool IsShowing();
+    // A sound answer given before the menu listened (a quick tap in the menu's first half
+    // second), once: the menu takes it when it starts listening, so no answer is lost.
+    static std::optional<EAudioEvents> takeUnheardAnswer() { return std::exchange(unheard_, {}); }
 
     static void resetToLaunchValues() {
         mEntryExitDialog = nullptr;
         mIsStartAdsShown = true;
         soundDialogEvent_.removeAll();
         exitDialogEvent_.removeAll();
+        unheard_.reset();
     }
 
   private:
@@ -86,6 +93,7 @@ class TarnStartExitDlgHandler : public eng::Component {
     void loadPromotion();
     void showPicture(const eng::TexturePtr& texture);
     static void raiseSound(EAudioEvents e);
+    static inline std::optional<EAudioEvents> unheard_;
 };
 
 inline const eng::LaunchValues kTarnStartExitDlgHandlerLaunchValues{

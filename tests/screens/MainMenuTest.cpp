@@ -72,6 +72,19 @@ TEST_F(Menu, TheLaunchAsksForSoundAndTheAnswerReachesTheMusic) {
     }
 }
 
+TEST_F(Menu, AQuickAnswerBeforeTheMenuListensStillReachesTheMusic) {
+    resetProcessState();
+    launch("Splash");
+    stepsUntilScene("MainMenu");
+    ASSERT_TRUE(shown("TarnExitEntryDialog"));
+    tap("tarn_dialog_yes");  // within the menu's first half second
+    EXPECT_FALSE(shown("TarnExitEntryDialog"));
+    steps(30);
+    EXPECT_EQ(tracksPlayed(), std::vector<int>{2});
+    EXPECT_TRUE(musicPlays());
+    EXPECT_TRUE(BackgroundMusicHandler::mIsSoundEnabled);
+}
+
 TEST_F(Menu, APressOnThePromotionKeepsTheSoundQuestionOpen) {
     launchMenu();
     tap("StartExitPromotion");

@@ -244,22 +244,26 @@ eng::Routine DesktopBackend::remind(int generation, std::string title, std::stri
     }
     reminderShown_ = true;
     // The notification service may take its time to answer: the worker waits for it.
-    struct Job {
-        std::string title, body, error;
-        bool shown = false;
-        std::atomic<bool> done{false};
-    };
-    auto job = std::make_shared<Job>();
+    auto job = std::make_shared<ReminderJob>();
     job->title = title;
     job->body = body;
     engine_.worker().post([job] {
         job->shown = showDesktopNotification(job->title, job->body, job->error);
         job->done = true;
     });
-    co_await eng::WaitUntil{[job] { return job->done.load(); }};
+    // The frame's own `job` keeps the job alive; the wait holds only a plain pointer and the
+    // report after it is a plain call. GCC 12 freed the job too early when the awaited
+    // condition held a copy of the shared pointer (a use after free seen under ASan).
+    const ReminderJob* waited = job.get();
+    eng::WaitUntil done{[waited] { return waited->done.load(); }};
+    co_await done;
+    reportReminder(*job);
+}
+
+void DesktopBackend::reportReminder(const ReminderJob& job) {
     engine_.trace().write(engine_.time(), "reminder",
-                          {{"title", title}, {"body", body}, {"shown", job->shown}});
-    if (!job->shown) eng::logInfo("the reminder '{}' is not shown: {}", title, job->error);
+                          {{"title", job.title}, {"body", job.body}, {"shown", job.shown}});
+    if (!job.shown) eng::logInfo("the reminder '{}' is not shown: {}", job.title, job.error);
 }
 
 void DesktopBackend::shareText(const std::string& title, const std::string& subject,

@@ -17,6 +17,7 @@
 //     {"event":"alert_closed","positive":...}
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,6 +105,13 @@ class DesktopBackend : public PlatformBackend, public eng::System {
     eng::Routine parse(std::shared_ptr<eng::HttpRequest> request, std::string text,
                        std::shared_ptr<IXmlParsingCompleted> callback);
     eng::Routine remind(int generation, std::string title, std::string body);
+    // What the worker hands back from the notification service.
+    struct ReminderJob {
+        std::string title, body, error;
+        bool shown = false;
+        std::atomic<bool> done{false};
+    };
+    void reportReminder(const ReminderJob& job);
     bool attached() const;
 
     eng::Engine& engine_;

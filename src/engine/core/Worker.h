@@ -3,7 +3,11 @@
 // result back through state it shares with a routine, which waits for it on the main loop:
 //     auto job = std::make_shared<Job>();
 //     engine.worker().post([job] { job->run(); });
-//     co_await WaitUntil{[job] { return job->done(); }};
+//     const Job* waited = job.get();
+//     WaitUntil done{[waited] { return waited->done(); }};
+//     co_await done;
+// The wait is a named local holding a plain pointer: GCC 12 freed a shared pointer copied
+// into a temporary awaited condition too early.
 #pragma once
 
 #include <condition_variable>

@@ -831,8 +831,15 @@ TEST_F(ServerTest, OneAddressCannotTakeMoreThanItsShareOfConnections) {
         send(held.back(), "G", 1, MSG_NOSIGNAL);
     }
     const std::string request = "GET " + listPath(CLASSIC) + " HTTP/1.1\r\nHost: x\r\n\r\n";
-    // Accepted by the system, then closed by the server without an answer.
-    EXPECT_EQ(rawExchange(server.base(), request, "127.0.0.2"), "");
+    // Accepted by the system, then closed by the server without an answer. The server counts
+    // a connection once one of its threads has taken it, which on a busy machine can come
+    // after the fourth one arrives: a fourth is refused once the three are counted.
+    bool refused = false;
+    for (int attempt = 0; attempt < 100 && !refused; ++attempt) {
+        refused = rawExchange(server.base(), request, "127.0.0.2").empty();
+        if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(refused) << "a fourth connection from one address is never refused";
     EXPECT_TRUE(rawExchange(server.base(), request, "127.0.0.3").starts_with("HTTP/1.1 200"));
     EXPECT_EQ(server.get(listPath(CLASSIC)).status, 200);
     close(held.back());

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "../engine/RunGame.h"
 #include "../engine/TempDir.h"
@@ -134,16 +135,22 @@ TEST(DesktopReminder, ShowsOnTheSessionsNotificationService) {
     // A private session bus with the service on it, for the game's run alone.
     writeText(dir.path() / "session.sh",
               "/usr/bin/python3 " + shellQuote(service.string()) + " " +
-                  shellQuote(received.string()) + " & for i in $(seq 100); do grep -q ready " +
+                  shellQuote(received.string()) + " & for i in $(seq 600); do grep -q ready " +
                   shellQuote(received.string()) + " 2>/dev/null && break; sleep 0.05; done\n" +
+                  "grep -q ready " + shellQuote(received.string()) +
+                  " || { echo 'the notification service never got ready' >&2; exit 90; }\n" +
                   shellQuote(HOOPS_BINARY) + " --headless --until 4 --data-dir " +
                   shellQuote((dir.path() / "data").string()) + " --settings " +
                   shellQuote((dir.path() / "settings.toml").string()) + " --trace " +
                   shellQuote((dir.path() / "trace.jsonl").string()) +
-                  " 2>/dev/null\nstatus=$?\nkill %1\nexit $status\n");
+                  "\nstatus=$?\nkill %1\nexit $status\n");
+    const fs::path errors = dir.path() / "errors.txt";
     const std::string cmd = "dbus-run-session -- bash " +
-                            shellQuote((dir.path() / "session.sh").string()) + " 2>/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+                            shellQuote((dir.path() / "session.sh").string()) + " 2>" +
+                            shellQuote(errors.string());
+    const int status = std::system(cmd.c_str());
+    std::ifstream errorText(errors);
+    ASSERT_EQ(status, 0) << std::string(std::istreambuf_iterator<char>(errorText), {});
     std::vector<nlohmann::json> notes;
     std::ifstream in(received);
     for (std::string line; std::getline(in, line);) notes.push_back(nlohmann::json::parse(line));

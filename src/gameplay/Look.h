@@ -65,6 +65,20 @@ eng::Button& button(eng::Engine& engine, eng::GameObject& parent, const std::str
     return b;
 }
 
+// A labelled button in the dialogs' colours, orange for the main choice and blue for the
+// others, whose tap calls `action(argument)` on `target`. `label` is a text or a text key.
+template <class T, class Label>
+eng::Button& choiceButton(eng::Engine& engine, eng::GameObject& parent, const std::string& name,
+                          const eng::ui::Layout& at, const Sprites& sprites, bool main,
+                          const Label& label, const eng::TextStyle& style, T& target,
+                          void (T::*action)(int), int argument) {
+    eng::Button& b = eng::ui::makeButton(engine, parent, name, at,
+                                         main ? sprites.orange : sprites.blue, label, style);
+    b.setPressedSprite(main ? sprites.orangePressed : sprites.bluePressed);
+    b.onClick(&target, action, argument);
+    return b;
+}
+
 // The close cross in the top-right corner of a dialog's card.
 template <class T>
 eng::Button& closeButton(eng::Engine& engine, eng::GameObject& card, const std::string& name,

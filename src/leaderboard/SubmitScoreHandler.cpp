@@ -294,15 +294,11 @@ eng::GameObject& buildSubmitScoreDialog(eng::Engine& e) {
                                .wrap = true,
                                .bold = true,
                                .color = look::WHITE};
-    eng::Button& send =
-        ui::makeButton(e, *card, "submit_score", {ui::kBottom, {-94, 64}, {176, 70}},
-                       sprites.orange, "Submit", label);
-    send.setPressedSprite(sprites.orangePressed);
-    send.onClick(&handler, &SubmitScoreHandler::buttonClicked, SubmitScoreHandler::ESubmitScore);
-    eng::Button& cancel =
-        ui::makeButton(e, *card, "cancel_score", {ui::kBottom, {94, 64}, {176, 70}}, sprites.blue,
-                       "Cancel", label);
-    cancel.setPressedSprite(sprites.bluePressed);
-    cancel.onClick(&handler, &SubmitScoreHandler::buttonClicked, SubmitScoreHandler::ECancelScore);
+    look::choiceButton(e, *card, "submit_score", {ui::kBottom, {-94, 64}, {176, 70}}, sprites, true,
+                       std::string("Submit"), label, handler, &SubmitScoreHandler::buttonClicked,
+                       SubmitScoreHandler::ESubmitScore);
+    look::choiceButton(e, *card, "cancel_score", {ui::kBottom, {94, 64}, {176, 70}}, sprites, false,
+                       std::string("Cancel"), label, handler, &SubmitScoreHandler::buttonClicked,
+                       SubmitScoreHandler::ECancelScore);
     return canvas;
 }

@@ -200,10 +200,9 @@ eng::GameObject& buildGameOverDialog(eng::Engine& e) {
                                    GameOverHandler::EActionSubmit},
                             Choice{"GameOverReplayButton", 98, false, tr("try_again", "Play Again"),
                                    GameOverHandler::EActionReplay}}) {
-        eng::Button& b = ui::makeButton(e, *card, c.name, {ui::kBottom, {c.x, 74}, {180, 70}},
-                                        c.main ? sprites.orange : sprites.blue, c.text, label);
-        b.setPressedSprite(c.main ? sprites.orangePressed : sprites.bluePressed);
-        b.onClick(&handler, &GameOverHandler::HandleGameOverDialogEvent, c.event);
+        look::choiceButton(e, *card, c.name, {ui::kBottom, {c.x, 74}, {180, 70}}, sprites, c.main,
+                           c.text, label, handler, &GameOverHandler::HandleGameOverDialogEvent,
+                           c.event);
     }
     look::closeButton(e, *card, "GameOverCloseButton", sprites, handler,
                       &GameOverHandler::HandleGameOverDialogEvent, GameOverHandler::ECancel);

@@ -121,10 +121,9 @@ eng::GameObject& buildGamePauseDialog(eng::Engine& e) {
                  false,
                  {"try_again", "Play Again"},
                  GamePauseHandler::EPlayAgain}}) {
-        eng::Button& b = ui::makeButton(e, *card, c.name, {ui::kBottom, {c.x, 70}, {176, 70}},
-                                        c.main ? sprites.orange : sprites.blue, c.text, label);
-        b.setPressedSprite(c.main ? sprites.orangePressed : sprites.bluePressed);
-        b.onClick(&handler, &GamePauseHandler::HandleGamePauseEvents, c.event);
+        look::choiceButton(e, *card, c.name, {ui::kBottom, {c.x, 70}, {176, 70}}, sprites, c.main,
+                           c.text, label, handler, &GamePauseHandler::HandleGamePauseEvents,
+                           c.event);
     }
     return canvas;
 }

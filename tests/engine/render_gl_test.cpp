@@ -5,6 +5,7 @@
 
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "engine/render/DownloadedPicture.h"
 #include "engine/render/Gl.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -326,12 +328,45 @@ TEST_F(GlScene, MipmapsMadeForAPictureDrawnSmallMatchTheDriversOwn) {
     }
 }
 
+TEST_F(GlScene, AFlatFaceLitOnceAVertexLooksAsLitAtEveryPixel) {
+    // No Light in the scene: lit from above and in front. The box's face towards the camera
+    // (normal -z) gets the ambient halfway between ground and sky and its share of the sun.
+    camera("Main Camera", {0, 0, 0}, {0, 0, 0, 1});
+    auto lit = Material::colored({1, 1, 1, 1});
+    GameObject& o = engine_->createObject("Lit");
+    o.transform().setPosition({0, 0, 5});
+    o.addComponent<MeshRenderer>(Mesh::box({2, 2, 0.1f}), lit);
+    const Light sun;
+    const float diffuse =
+        glm::dot(glm::vec3(0, 0, -1), -glm::normalize(glm::vec3(-0.3f, -1.0f, 0.5f)));
+    auto channel = [&](float sky, float ground, float light) {
+        return static_cast<int>(std::lround(255 * ((sky + ground) / 2 + light * diffuse)));
+    };
+    const Pixel want{channel(sun.skyAmbient.r, sun.groundAmbient.r, sun.color.r),
+                     channel(sun.skyAmbient.g, sun.groundAmbient.g, sun.color.g),
+                     channel(sun.skyAmbient.b, sun.groundAmbient.b, sun.color.b)};
+    draw();  // a box drawn one-sided: its light worked out at the corners
+    const Pixel once = at(kW / 2, kH / 2);
+    EXPECT_TRUE(pixelNear(once, want, 2));
+    lit->doubleSided = true;  // both sides: worked out at every pixel
+    draw();
+    EXPECT_TRUE(pixelNear(at(kW / 2, kH / 2), once, 1));
+    // With a highlight, both ways again.
+    lit->specular = 0.5f;
+    lit->doubleSided = false;
+    draw();
+    const Pixel shiny = at(kW / 2 + 10, kH / 2 + 10);
+    lit->doubleSided = true;
+    draw();
+    EXPECT_TRUE(pixelNear(at(kW / 2 + 10, kH / 2 + 10), shiny, 1));
+}
+
 TEST_F(GlScene, ShadersBuiltAheadFrameByFrameDrawTheSameAndANewContextBuildsItsOwn) {
     // The first frames build every mesh shader ahead, one a frame, then let the compiler go;
     // meshes drawn meanwhile and after are the same, and a new context compiles again.
     camera("Main Camera", {0, 0, 0}, {0, 0, 0, 1});
     box("Red", {-1.5f, 0, 5}, {1, 1, 0.1f}, {1, 0, 0, 1});
-    for (int frame = 0; frame < 10; ++frame) {
+    for (int frame = 0; frame < 14; ++frame) {
         draw();
         EXPECT_TRUE(pixelNear(at(kW / 2 - 36, kH / 2), {255, 0, 0})) << frame;
     }

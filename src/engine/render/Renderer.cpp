@@ -27,6 +27,10 @@ namespace {
 
 static_assert(sizeof(Vertex3D) == 32, "Vertex3D is uploaded as it is: 3 + 3 + 2 floats");
 
+// Both stages are built with TEXTURED, LIT, SPECULAR and FACETED defined as the kind needs.
+// A faceted mesh (every triangle's corners share its normal: a box, a plane) drawn one-sided
+// gets its ambient and diffuse light once a vertex: on a flat face they are the same at every
+// pixel, so working them out per pixel only costs.
 const char* kMeshVertex = R"(
 uniform mat4 uViewProj;
 uniform mat4 uModel;
@@ -37,18 +41,34 @@ layout(location = 2) in vec2 aUv;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+#if FACETED
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+flat out vec3 vFaceNormal;
+flat out vec3 vFaceLight;
+flat out float vFaceDiffuse;
+#endif
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
+#if FACETED
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    vFaceNormal = n;
+    vFaceDiffuse = diffuse;
+    vFaceLight = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uLightColor * diffuse;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
-// Built once for each kind of material that is drawn, with TEXTURED, LIT and SPECULAR defined
-// as it needs: a software rasteriser runs both sides of a branch on a uniform, so a shader
-// that only tests at run time pays for the texture read and the highlight on every pixel.
+// Built once for each kind of material that is drawn: a software rasteriser runs both sides
+// of a branch on a uniform, so a shader that only tests at run time pays for the texture read
+// and the highlight on every pixel.
 const char* kMeshFragment = R"(
 uniform vec4 uColor;
 uniform sampler2D uTexture;
@@ -62,6 +82,11 @@ uniform float uShininess;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+#if FACETED
+flat in vec3 vFaceNormal;
+flat in vec3 vFaceLight;
+flat in float vFaceDiffuse;
+#endif
 out vec4 fragColor;
 void main() {
     vec4 base = uColor;
@@ -71,15 +96,20 @@ void main() {
 #if !LIT
     fragColor = base;
 #else
+#if FACETED
+    vec3 n = vFaceNormal;
+    float diffuse = vFaceDiffuse;
+    vec3 color = base.rgb * vFaceLight;
+#else
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec3 toLight = -uLightDir;
-    float diffuse = max(dot(n, toLight), 0.0);
+    float diffuse = max(dot(n, -uLightDir), 0.0);
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     vec3 color = base.rgb * (ambient + uLightColor * diffuse);
+#endif
 #if SPECULAR
     if (diffuse > 0.0) {
-        vec3 h = normalize(toLight + normalize(uCameraPos - vWorld));
+        vec3 h = normalize(-uLightDir + normalize(uCameraPos - vWorld));
         color += uLightColor * uSpecular * pow(max(dot(n, h), 0.0), uShininess);
     }
 #endif
@@ -157,18 +187,21 @@ Renderer::~Renderer() {
     if (skyProgram_) glDeleteProgram(skyProgram_);
 }
 
-int Renderer::programKind(const Material& m) {
-    return (m.texture ? 1 : 0) | (m.lit ? 2 : 0) | (m.lit && m.specular > 0.0f ? 4 : 0);
+int Renderer::programKind(const Material& m, bool faceted) {
+    const bool lit = m.lit;
+    return (m.texture ? 1 : 0) | (lit ? 2 : 0) | (lit && m.specular > 0.0f ? 4 : 0) |
+           (lit && faceted && !m.doubleSided ? 8 : 0);
 }
 
 Renderer::MeshProgram& Renderer::program(int kind) {
     MeshProgram& p = programs_[static_cast<std::size_t>(kind)];
     if (p.built) return p;
     p.built = true;
-    const std::string fragment =
-        fmt::format("#define TEXTURED {}\n#define LIT {}\n#define SPECULAR {}\n{}",
-                    kind & 1 ? 1 : 0, kind & 2 ? 1 : 0, kind & 4 ? 1 : 0, kMeshFragment);
-    p.id = gl::buildProgram(kMeshVertex, fragment.c_str(), "mesh");
+    const std::string defines = fmt::format(
+        "#define TEXTURED {}\n#define LIT {}\n#define SPECULAR {}\n#define FACETED {}\n",
+        kind & 1 ? 1 : 0, kind & 2 ? 1 : 0, kind & 4 ? 1 : 0, kind & 8 ? 1 : 0);
+    p.id = gl::buildProgram((defines + kMeshVertex).c_str(), (defines + kMeshFragment).c_str(),
+                            "mesh");
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.u = {at("uViewProj"),  at("uModel"),      at("uNormalMatrix"), at("uColor"),
            at("uLightDir"),  at("uLightColor"), at("uSkyAmbient"),   at("uGroundAmbient"),
@@ -215,6 +248,12 @@ Renderer::GpuMesh* Renderer::upload(const std::shared_ptr<Mesh>& mesh) {
                      mesh->indices.data(), usage);
         g.count = static_cast<int>(mesh->indices.size());
         g.revision = mesh->revision();
+        g.faceted = mesh->topology() == Mesh::Topology::Triangles;
+        for (std::size_t i = 0; g.faceted && i + 2 < mesh->indices.size(); i += 3) {
+            const glm::vec3& n = mesh->vertices[mesh->indices[i]].normal;
+            g.faceted = n == mesh->vertices[mesh->indices[i + 1]].normal &&
+                        n == mesh->vertices[mesh->indices[i + 2]].normal;
+        }
     }
     return &g;
 }
@@ -256,8 +295,8 @@ void Renderer::buildSky() {
 
 void Renderer::buildAhead() {
     if (compilerReleased_) return;
-    // Every kind a material can make: a highlight needs light.
-    for (int kind : {0, 1, 2, 3, 6, 7})
+    // Every kind a material can make: a highlight needs light, and so does light a vertex.
+    for (int kind : {0, 1, 2, 3, 6, 7, 10, 11, 14, 15})
         if (!programs_[kind].built) {
             program(kind);
             return;
@@ -379,7 +418,7 @@ void Renderer::render3D() {
                 glDisable(GL_CULL_FACE);
             else
                 glEnable(GL_CULL_FACE);
-            const MeshUniforms& u = use(programKind(m));
+            const MeshUniforms& u = use(programKind(m, g->faceted));
             glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
             const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
             glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));

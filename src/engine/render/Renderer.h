@@ -52,6 +52,7 @@ class Renderer : public System {
         unsigned vao = 0, vbo = 0, ibo = 0;
         std::uint64_t revision = ~std::uint64_t{0};
         int count = 0;
+        bool faceted = false;  // every triangle's corners share its normal
     };
     struct MeshUniforms {
         int viewProj, model, normalMatrix, color, lightDir, lightColor, sky, ground, cameraPos,
@@ -65,7 +66,8 @@ class Renderer : public System {
         bool frame = false;  // this frame's uniforms are set
         MeshUniforms u{};
     };
-    static int programKind(const Material& m);
+    // Of a material drawn on a mesh that is faceted or not.
+    static int programKind(const Material& m, bool faceted);
     MeshProgram& program(int kind);
     GpuMesh* upload(const std::shared_ptr<Mesh>& mesh);
     void release(GpuMesh& g);
@@ -76,7 +78,7 @@ class Renderer : public System {
     GlTextures& textures_;
     GlPainter2D& painter_;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
-    MeshProgram programs_[8];
+    MeshProgram programs_[16];
     unsigned skyProgram_ = 0, emptyVao_ = 0;
     bool skyBuilt_ = false;
     bool compilerReleased_ = false;

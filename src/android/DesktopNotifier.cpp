@@ -1,5 +1,6 @@
 #include "android/DesktopNotifier.h"
 
+#include <dlfcn.h>
 #include <libnotify/notify.h>
 
 #include <cstdlib>
@@ -22,6 +23,49 @@ bool sessionBusKnown() {
            std::filesystem::is_socket(std::filesystem::path(runtime) / "bus", ec);
 }
 
+// libnotify and the GLib it brings (GIO, GdkPixbuf and their own libraries) are opened when the
+// first notification is shown, not when the game starts: the reminder comes after minutes of
+// play, if ever, and loading them would hold up the first frame. The header gives the types.
+struct Libnotify {
+    decltype(&::notify_is_initted) isInitted = nullptr;
+    decltype(&::notify_init) init = nullptr;
+    decltype(&::notify_notification_new) notificationNew = nullptr;
+    decltype(&::notify_notification_show) notificationShow = nullptr;
+    decltype(&::g_error_free) errorFree = nullptr;
+    decltype(&::g_object_unref) objectUnref = nullptr;
+};
+
+template <class F>
+bool lookUp(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Opened once and kept for the rest of the run; null, with `error` set, when it is missing.
+const Libnotify* libnotify(std::string& error) {
+    static std::string failure;
+    static const Libnotify* const loaded = []() -> const Libnotify* {
+        void* library = dlopen("libnotify.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            failure = std::string("libnotify is not installed: ") + dlerror();
+            return nullptr;
+        }
+        static Libnotify l;
+        if (!lookUp(library, "notify_is_initted", l.isInitted) ||
+            !lookUp(library, "notify_init", l.init) ||
+            !lookUp(library, "notify_notification_new", l.notificationNew) ||
+            !lookUp(library, "notify_notification_show", l.notificationShow) ||
+            !lookUp(library, "g_error_free", l.errorFree) ||
+            !lookUp(library, "g_object_unref", l.objectUnref)) {
+            failure = "libnotify lacks a function it should have";
+            return nullptr;
+        }
+        return &l;
+    }();
+    if (!loaded) error = failure;
+    return loaded;
+}
+
 }  // namespace
 
 bool showDesktopNotification(const std::string& title, const std::string& body,
@@ -32,16 +76,18 @@ bool showDesktopNotification(const std::string& title, const std::string& body,
     }
     static std::mutex lock;
     std::lock_guard<std::mutex> guard(lock);
-    if (!notify_is_initted() && !notify_init("hoops")) {
+    const Libnotify* n = libnotify(error);
+    if (!n) return false;
+    if (!n->isInitted() && !n->init("hoops")) {
         error = "libnotify did not start";
         return false;
     }
-    NotifyNotification* note = notify_notification_new(title.c_str(), body.c_str(), "hoops");
+    NotifyNotification* note = n->notificationNew(title.c_str(), body.c_str(), "hoops");
     GError* failure = nullptr;
-    const bool shown = notify_notification_show(note, &failure);
+    const bool shown = n->notificationShow(note, &failure);
     if (!shown) error = failure ? failure->message : "the notification service did not answer";
-    if (failure) g_error_free(failure);
-    g_object_unref(G_OBJECT(note));
+    if (failure) n->errorFree(failure);
+    n->objectUnref(note);
     return shown;
 }
 

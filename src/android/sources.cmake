@@ -10,7 +10,10 @@ target_sources(hoops_android PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/XmlFlatten.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XmlParser.cpp
 )
-target_link_libraries(hoops_android PRIVATE PkgConfig::PUGIXML PkgConfig::LIBNOTIFY SDL2::SDL2)
+target_link_libraries(hoops_android PRIVATE PkgConfig::PUGIXML SDL2::SDL2 ${CMAKE_DL_LIBS})
+# libnotify is opened when the first reminder is shown (DesktopNotifier.cpp): only its headers
+# are needed to build, and the game does not load it at start.
+target_include_directories(hoops_android SYSTEM PRIVATE ${LIBNOTIFY_INCLUDE_DIRS})
 # The version the app reports is the project's.
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/DesktopBackend.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS HOOPS_VERSION="${PROJECT_VERSION}")

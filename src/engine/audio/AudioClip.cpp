@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 
 namespace eng {
 
@@ -42,11 +43,8 @@ long tellMemory(void* source) {
     return static_cast<long>(static_cast<MemoryStream*>(source)->pos);
 }
 
-std::optional<double> oggLength(const std::uint8_t* data, std::size_t size) {
-    MemoryStream stream{data, size};
-    const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
-    OggVorbis_File file;
-    if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) != 0) return std::nullopt;
+// The length of an opened file; closes it.
+std::optional<double> oggLength(OggVorbis_File& file) {
     std::optional<double> length;
     const vorbis_info* info = ov_info(&file, -1);
     const ogg_int64_t samples = ov_pcm_total(&file, -1);
@@ -56,8 +54,15 @@ std::optional<double> oggLength(const std::uint8_t* data, std::size_t size) {
     return length;
 }
 
-std::optional<double> wavLength(const std::uint8_t* data, std::size_t size) {
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+std::optional<double> oggLength(const std::uint8_t* data, std::size_t size) {
+    MemoryStream stream{data, size};
+    const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
+    OggVorbis_File file;
+    if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) != 0) return std::nullopt;
+    return oggLength(file);
+}
+
+std::optional<double> wavLength(SDL_RWops* rw) {
     if (!rw) return std::nullopt;
     SDL_AudioSpec spec;
     Uint8* samples = nullptr;
@@ -74,7 +79,23 @@ std::optional<double> wavLength(const std::uint8_t* data, std::size_t size) {
 
 std::optional<double> soundFileLength(const std::uint8_t* data, std::size_t size) {
     if (size >= 4 && std::memcmp(data, "OggS", 4) == 0) return oggLength(data, size);
-    if (size >= 4 && std::memcmp(data, "RIFF", 4) == 0) return wavLength(data, size);
+    if (size >= 4 && std::memcmp(data, "RIFF", 4) == 0)
+        return wavLength(SDL_RWFromConstMem(data, static_cast<int>(size)));
+    return std::nullopt;
+}
+
+std::optional<double> soundFileLength(const std::filesystem::path& file) {
+    char magic[4] = {};
+    {
+        std::ifstream in(file, std::ios::binary);
+        if (!in.read(magic, sizeof magic)) return std::nullopt;
+    }
+    if (std::memcmp(magic, "OggS", 4) == 0) {
+        OggVorbis_File ogg;
+        if (ov_fopen(file.c_str(), &ogg) != 0) return std::nullopt;
+        return oggLength(ogg);
+    }
+    if (std::memcmp(magic, "RIFF", 4) == 0) return wavLength(SDL_RWFromFile(file.c_str(), "rb"));
     return std::nullopt;
 }
 

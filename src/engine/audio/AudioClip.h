@@ -39,5 +39,8 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 // The length in seconds of an OGG Vorbis or WAV file held in memory, from its sample count
 // and rate; none for anything else or a file that does not decode.
 std::optional<double> soundFileLength(const std::uint8_t* data, std::size_t size);
+// The same for a sound file on disk, reading only what the length needs (an OGG file's headers
+// and its last page).
+std::optional<double> soundFileLength(const std::filesystem::path& file);
 
 }  // namespace eng

@@ -21,7 +21,8 @@ AudioClipPtr AudioDevice::load(std::string_view path) {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second;
     AudioClipPtr clip;
     if (auto bytes = engine_.resources().bytes(path, {".ogg", ".wav", ""})) {
-        clip = decode(std::string(path), *bytes);
+        if (const auto length = soundFileLength(bytes->data(), bytes->size()))
+            clip = decode(std::string(path), *length, std::move(*bytes));
         if (!clip)
             logOnce("audio-decode:" + std::string(path),
                     "sound '" + std::string(path) + "' does not decode");
@@ -35,14 +36,9 @@ AudioClipPtr AudioDevice::loadStream(std::string_view path) {
     if (auto it = streams_.find(path); it != streams_.end()) return it->second;
     AudioClipPtr clip;
     if (auto file = engine_.resources().locate(path, {".ogg", ".wav", ""})) {
-        // The whole file is read once for its length (the same figure the silent device
-        // gives), then dropped: playing opens it again and decodes as it goes.
-        const auto bytes = readFile(*file);
-        const auto length =
-            bytes ? soundFileLength(reinterpret_cast<const std::uint8_t*>(bytes->data()),
-                                    bytes->size())
-                  : std::nullopt;
-        if (length)
+        // Only the length is read now (the same figure the silent device gives): playing opens
+        // the file again and decodes as it goes.
+        if (const auto length = soundFileLength(*file))
             clip = std::make_shared<AudioClip>(std::string(path), *length, *file);
         else
             logOnce("audio-decode:" + std::string(path),

@@ -24,8 +24,10 @@ class AudioDevice {
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    // A clip by resource path, decoded on first use and kept; none (logged once) when it is
-    // missing or does not decode.
+    // A clip by resource path, loaded on first use and kept; none (logged once) when it is
+    // missing or is not a sound file. Its length is read from the file at once; the mixer
+    // decodes the samples on the engine's worker, or when the clip first plays if that is
+    // sooner, so loading a scene's sounds holds up no frame.
     AudioClipPtr load(std::string_view path);
     // A music track by resource path, streamed from its file when played: only its length is
     // read now. None (logged once) when it is missing or is not a sound file.
@@ -44,8 +46,9 @@ class AudioDevice {
     virtual bool silent() const = 0;
 
   protected:
-    virtual AudioClipPtr decode(const std::string& name,
-                                const std::vector<std::uint8_t>& bytes) = 0;
+    // A clip of the file's bytes, `length` seconds long (read from its header).
+    virtual AudioClipPtr decode(const std::string& name, double length,
+                                std::vector<std::uint8_t> bytes) = 0;
     // The number of channels now open at most; the mixer grows its channel table to it.
     virtual void channelsNeeded(int /*count*/) {}
     Engine& engine_;

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -33,17 +36,45 @@ struct MixerAudioDevice::Session {
 
 namespace {
 
-class MixerClip : public AudioClip {
+// A clip's samples, decoded once from the file's bytes by whichever comes first: the worker's
+// job or the clip's first play. The session goes last, so the mixer closes after the chunk.
+class PendingChunk {
   public:
-    MixerClip(std::string name, double length, Mix_Chunk* chunk,
-              std::shared_ptr<MixerAudioDevice::Session> session)
-        : AudioClip(std::move(name), length), chunk(chunk), session_(std::move(session)) {}
+    PendingChunk(std::vector<std::uint8_t> bytes,
+                 std::shared_ptr<MixerAudioDevice::Session> session)
+        : session_(std::move(session)), bytes_(std::move(bytes)) {}
     // Mix_FreeChunk first halts every channel still playing the chunk.
-    ~MixerClip() override { Mix_FreeChunk(chunk); }
-    Mix_Chunk* chunk;
+    ~PendingChunk() {
+        if (chunk_) Mix_FreeChunk(chunk_);
+    }
+    PendingChunk(const PendingChunk&) = delete;
+    PendingChunk& operator=(const PendingChunk&) = delete;
+
+    // The chunk, decoded now if it is not yet; null when the bytes do not decode.
+    Mix_Chunk* get() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (!decoded_) {
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+            chunk_ = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+            decoded_ = true;
+            std::vector<std::uint8_t>().swap(bytes_);
+        }
+        return chunk_;
+    }
 
   private:
     std::shared_ptr<MixerAudioDevice::Session> session_;
+    std::mutex mutex_;
+    std::vector<std::uint8_t> bytes_;
+    Mix_Chunk* chunk_ = nullptr;
+    bool decoded_ = false;
+};
+
+class MixerClip : public AudioClip {
+  public:
+    MixerClip(std::string name, double length, std::shared_ptr<PendingChunk> chunk)
+        : AudioClip(std::move(name), length), chunk(std::move(chunk)) {}
+    std::shared_ptr<PendingChunk> chunk;
 };
 
 // ALSA's library prints every step of a failed probe to stderr (eight lines on a machine
@@ -106,16 +137,14 @@ void MixerAudioDevice::stopMusic() {
     musicChannel_ = -1;
 }
 
-AudioClipPtr MixerAudioDevice::decode(const std::string& name,
-                                      const std::vector<std::uint8_t>& bytes) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-    if (!chunk) return nullptr;
-    const double frameBytes =
-        static_cast<double>(SDL_AUDIO_BITSIZE(session_->format) / 8 * session_->channels);
-    const double length =
-        static_cast<double>(chunk->alen) / frameBytes / static_cast<double>(session_->rate);
-    return std::make_shared<MixerClip>(name, length, chunk, session_);
+AudioClipPtr MixerAudioDevice::decode(const std::string& name, double length,
+                                      std::vector<std::uint8_t> bytes) {
+    auto chunk = std::make_shared<PendingChunk>(std::move(bytes), session_);
+    // A clip dropped before its turn on the worker is not decoded at all.
+    engine_.worker().post([weak = std::weak_ptr<PendingChunk>(chunk)] {
+        if (auto c = weak.lock()) c->get();
+    });
+    return std::make_shared<MixerClip>(name, length, std::move(chunk));
 }
 
 void MixerAudioDevice::channelsNeeded(int count) {
@@ -140,9 +169,14 @@ void MixerAudioDevice::play(int channel, const AudioClipPtr& clip, bool loop, fl
         return;
     }
     const auto* mc = dynamic_cast<const MixerClip*>(clip.get());
-    if (!mc) return;
+    Mix_Chunk* chunk = mc ? mc->chunk->get() : nullptr;
+    if (!chunk) {
+        if (mc)
+            logOnce("audio-decode:" + clip->name(), "sound '" + clip->name() + "' does not decode");
+        return;
+    }
     setVolume(channel, volume);
-    Mix_PlayChannel(channel, mc->chunk, loop ? -1 : 0);
+    Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
 }
 
 void MixerAudioDevice::stop(int channel) {

@@ -1,4 +1,5 @@
-// The SDL2_mixer device: each channel is a mixer channel and every decoded clip a chunk. A
+// The SDL2_mixer device: each channel is a mixer channel and every decoded clip a chunk, decoded
+// on the engine's worker after the clip is loaded (or on its first play, if that comes first). A
 // streamed clip (a music track) plays as the mixer's one music stream, opened from its file
 // when it starts and closed when it stops, on the channel that asked for it; a channel that
 // starts a stream takes it from the channel that had it.
@@ -30,7 +31,8 @@ class MixerAudioDevice : public AudioDevice {
     struct Session;
 
   protected:
-    AudioClipPtr decode(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
+    AudioClipPtr decode(const std::string& name, double length,
+                        std::vector<std::uint8_t> bytes) override;
     void channelsNeeded(int count) override;
 
   private:

@@ -10,11 +10,9 @@ namespace {
 constexpr double kTimeSlack = 1e-9;
 }  // namespace
 
-AudioClipPtr SilentAudioDevice::decode(const std::string& name,
-                                       const std::vector<std::uint8_t>& bytes) {
-    const auto length = soundFileLength(bytes.data(), bytes.size());
-    if (!length) return nullptr;
-    return std::make_shared<AudioClip>(name, *length);
+AudioClipPtr SilentAudioDevice::decode(const std::string& name, double length,
+                                       std::vector<std::uint8_t> /*bytes*/) {
+    return std::make_shared<AudioClip>(name, length);
 }
 
 void SilentAudioDevice::channelsNeeded(int count) {

@@ -20,7 +20,8 @@ class SilentAudioDevice : public AudioDevice {
     bool silent() const override { return true; }
 
   protected:
-    AudioClipPtr decode(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
+    AudioClipPtr decode(const std::string& name, double length,
+                        std::vector<std::uint8_t> bytes) override;
     void channelsNeeded(int count) override;
 
   private:

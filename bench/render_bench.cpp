@@ -11,9 +11,10 @@
 //     hoops_render_bench [--frames N] [--screen WxH] [--starts N] [--showcase] [--all-assets]
 //                        [--fragments] [--breakdown]
 // --showcase times the showcase instead of the game; --all-assets loads every asset first;
-// --fragments counts the fragments each draw of a game frame writes; --breakdown times the game's
-// frame again with the big draws changed one at a time (the floor and the back wall without
-// their highlight, light or texture, or not drawn; no 3D at all), to show what each costs.
+// --fragments counts the fragments each draw of a game frame writes (drawn whole, without the
+// backdrop of what stands still); --breakdown times the game's frame again with the big draws
+// changed one at a time (the floor and the back wall without their highlight, light or texture,
+// or not drawn; everything drawn each frame; no 3D at all), to show what each costs.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -590,11 +591,14 @@ int main(int argc, char** argv) {
                          switchedOff.insert(r);
                      }
              }},
+            {"all drawn each frame (no backdrop)",
+             [&] { graphics.renderer()->setKeepBackdrop(false); }},
             {"no 3D (no camera: the 2D alone)",
              [&] {
                  if (camera) camera->setEnabled(false);
              }},
         };
+        const bool keptBackdrop = graphics.renderer()->keepsBackdrop();
         std::printf("where a game frame goes (%d frames each; processor time of all threads):\n",
                     std::max(10, frames / 3));
         double whole = 0;
@@ -612,6 +616,7 @@ int main(int argc, char** argv) {
                     r->setEnabled(true);
                 }
             if (camera) camera->setEnabled(true);
+            graphics.renderer()->setKeepBackdrop(keptBackdrop);
             // Only those still there are touched.
             for (const auto& o : engine.objects())
                 if (auto* r = o->getComponent<eng::MeshRenderer>(); r && switchedOff.count(r))

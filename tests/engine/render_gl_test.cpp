@@ -361,6 +361,68 @@ TEST_F(GlScene, AFlatFaceLitOnceAVertexLooksAsLitAtEveryPixel) {
     EXPECT_TRUE(pixelNear(at(kW / 2 + 10, kH / 2 + 10), shiny, 1));
 }
 
+TEST_F(GlScene, WhatStandsStillIsKeptDrawnAndEveryFrameLooksAsIfDrawnWhole) {
+    // A lit wall and a pillar that stand still, a box that moves in front of and behind the
+    // wall and then stops, a glass pane over it all and the sky around: on a software GL the
+    // still meshes are kept drawn, and every frame must come out as drawing everything does.
+    if (!graphics_->renderer()->keepsBackdrop()) GTEST_SKIP() << "kept only on a software GL";
+    Camera& cam = camera("Main Camera", {0, 0, 0}, {0.9f, 0.6f, 0.3f, 1});
+    cam.skyColor = Color{0.2f, 0.4f, 0.9f, 1};
+    auto lit = [&](const std::string& name, glm::vec3 at, glm::vec3 size, Color c) {
+        auto m = Material::colored(c);
+        m->specular = 0.4f;
+        GameObject& o = engine_->createObject(name);
+        o.transform().setPosition(at);
+        o.transform().setEulerAngles({10, 25, 0});
+        return &o.addComponent<MeshRenderer>(Mesh::box(size), m);
+    };
+    MeshRenderer* wall = lit("Wall", {0, -0.5f, 8}, {6, 3, 0.2f}, {0.8f, 0.7f, 0.5f, 1});
+    lit("Pillar", {-2.5f, 0, 7}, {0.5f, 4, 0.5f}, {0.3f, 0.5f, 0.7f, 1});
+    MeshRenderer* mover = lit("Mover", {0, 0, 6}, {1, 1, 1}, {0.9f, 0.2f, 0.2f, 1});
+    box("Glass", {0.5f, 0, 4}, {1.5f, 1.5f, 0.05f}, {0.2f, 1, 0.4f, 0.4f}, true);
+    // The moving box's place and the wall's colour at each frame.
+    auto stage = [&](int frame) {
+        const float t = static_cast<float>(std::min(frame, 12));
+        mover->gameObject().transform().setPosition(
+            {-2.0f + 0.25f * t, 0.2f, frame < 8 ? 6.0f : 9.0f});
+        wall->material->color =
+            frame < 24 ? Color{0.8f, 0.7f, 0.5f, 1} : Color{0.5f, 0.7f, 0.8f, 1};
+    };
+    constexpr int kFrames = 40;
+    std::vector<std::vector<std::uint8_t>> kept;
+    std::vector<int> drawn;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        stage(frame);
+        draw();
+        kept.push_back(pixels_);
+        drawn.push_back(graphics_->renderer()->meshesDrawnLastFrame());
+    }
+    std::string counts;
+    for (int n : drawn) counts += std::to_string(n) + " ";
+    // At first all is drawn; then the moving box is, with the glass, over the kept wall and
+    // pillar; once it has stood still for a while only the glass is; the wall's new colour has
+    // the still ones drawn again into the backdrop and the wall among what moves, until it too
+    // has stood still a while.
+    EXPECT_EQ(drawn[5], 4) << counts;
+    EXPECT_EQ(drawn[12], 2) << counts;
+    EXPECT_EQ(drawn[22], 1) << counts;
+    EXPECT_EQ(drawn[24], 4) << counts;
+    EXPECT_EQ(drawn[26], 2) << counts;
+    EXPECT_EQ(drawn[kFrames - 1], 1) << counts;
+    // The sky shows at the top, bluer than the clear colour at the bottom.
+    auto blue = [&](int y) { return kept.back()[(static_cast<std::size_t>(y) * kW + 2) * 4 + 2]; };
+    EXPECT_GT(blue(2), blue(kH - 3) + 100);
+
+    graphics_->renderer()->setKeepBackdrop(false);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        stage(frame);
+        draw();
+        int differ = 0;
+        for (std::size_t i = 0; i < pixels_.size(); ++i) differ += pixels_[i] != kept[frame][i];
+        EXPECT_EQ(differ, 0) << "frame " << frame;
+    }
+}
+
 TEST_F(GlScene, ShadersBuiltAheadFrameByFrameDrawTheSameAndANewContextBuildsItsOwn) {
     // The first frames build every mesh shader ahead, one a frame, then let the compiler go;
     // meshes drawn meanwhile and after are the same, and a new context compiles again.

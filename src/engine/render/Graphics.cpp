@@ -18,6 +18,7 @@ Graphics::Graphics(Engine& engine, Window* window)
         glTextures_ = std::make_unique<GlTextures>(!window->softwareRenderer());
         glPainter_ = std::make_unique<GlPainter2D>(fonts_, *glTextures_);
         renderer_ = std::make_unique<Renderer>(engine, *glTextures_, *glPainter_);
+        renderer_->setKeepBackdrop(window->softwareRenderer());
         engine.addSystem(renderer_.get());
     } else {
         headless_ = std::make_unique<HeadlessPainter2D>(fonts_);

@@ -11,6 +11,8 @@
 
 namespace eng {
 
+// A field that changes how a mesh looks is also compared where the renderer tells whether a
+// mesh has stood still (Pose::same in Renderer.cpp).
 struct Material {
     Color color{1, 1, 1, 1};
     TexturePtr texture;  // multiplied by the colour; none: the colour alone

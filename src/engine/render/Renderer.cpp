@@ -9,6 +9,7 @@
 #endif
 
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <fmt/format.h>
@@ -121,11 +122,12 @@ void main() {
 // One triangle that covers the screen, from the vertex id alone, on the far plane: drawn after
 // the opaque meshes, the depth test leaves only the pixels they did not cover.
 const char* kSkyVertex = R"(
+uniform float uFlip;
 out float vHeight;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
     vHeight = p.y * 0.5 + 0.5;
-    gl_Position = vec4(p, 1.0, 1.0);
+    gl_Position = vec4(p.x, p.y * uFlip, 1.0, 1.0);
 }
 )";
 
@@ -171,7 +173,193 @@ void setRgb(int location, const Color& c, float k = 1.0f) {
     glUniform3f(location, c.r * k, c.g * k, c.b * k);
 }
 
+// A mesh as it was drawn: as long as nothing of it changes it draws the same pixels. Its mesh
+// and texture are held weakly, and compared as objects, so one made anew where a gone one lay
+// is not taken for it.
+struct Pose {
+    glm::mat4 model;
+    std::weak_ptr<const Mesh> mesh;
+    std::uint64_t revision;
+    Material look;  // without its texture, which `texture` stands for
+    std::weak_ptr<const Texture> texture;
+
+    explicit Pose(const DrawItem& item)
+        : model(item.model),
+          mesh(item.renderer->mesh),
+          revision(item.renderer->mesh->revision()),
+          look(*item.renderer->material),
+          texture(look.texture) {
+        look.texture = nullptr;
+    }
+    bool same(const DrawItem& item) const {
+        const Material& m = *item.renderer->material;
+        return model == item.model && mesh.lock() == item.renderer->mesh &&
+               revision == item.renderer->mesh->revision() && texture.lock() == m.texture &&
+               m.color == look.color && m.lit == look.lit && m.transparent == look.transparent &&
+               m.doubleSided == look.doubleSided && m.specular == look.specular &&
+               m.shininess == look.shininess && m.repeat == look.repeat && m.order == look.order;
+    }
+};
+
+// A mesh counts as standing still once it has looked the same for this many frames: a ball at
+// the top of its arc or a pennant turning back stops for a frame, and each change of what the
+// backdrop holds costs a frame drawn in full.
+constexpr int kStillFrames = 8;
+
 }  // namespace
+
+// On a software rasteriser every pixel of the court is shaded again each frame, though most of
+// it (the floor, the walls, the hoop) looks the same as in the last one. The opaque meshes that
+// stand still and the sky are kept drawn, colour and depth, in a framebuffer of their own; a
+// frame copies them in and draws only what moves over them, then the transparent meshes: the
+// depth test leaves the same pixels as drawing everything would. The backdrop is drawn again
+// when a mesh in it changes or leaves, a mesh joins it, or the camera, the light or the sky
+// change.
+// It is drawn upside down (clip y turned over, front faces the other way round) and copied
+// turned back: its rows then run as the window's do, which are stored top row first, so that
+// every pixel is rasterised exactly as in the window (drawn upright, edges and interpolation
+// come out a level or two apart here and there), and the copy is a copy of memory on Mesa.
+namespace {
+
+// The window's depth buffer as a renderbuffer format (Mesa's llvmpipe under X gives 32 bits),
+// or none when it has none of these.
+GLenum windowDepthFormat() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    auto query = [](GLenum attachment, GLenum what) {
+        GLint v = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, what, &v);
+        return v;
+    };
+    if (query(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_NONE) return GL_NONE;
+    const int depth = query(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);
+    const bool floating = query(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE) == GL_FLOAT;
+    const int stencil = query(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE) == GL_NONE
+                            ? 0
+                            : query(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE);
+    struct Format {
+        int depth, stencil;
+        bool floating;
+        GLenum format;
+    };
+    for (const Format& f :
+         {Format{16, 0, false, GL_DEPTH_COMPONENT16}, Format{24, 0, false, GL_DEPTH_COMPONENT24},
+          Format{24, 8, false, GL_DEPTH24_STENCIL8}, Format{32, 0, false, GL_DEPTH_COMPONENT32},
+          Format{32, 0, true, GL_DEPTH_COMPONENT32F}, Format{32, 8, true, GL_DEPTH32F_STENCIL8}})
+        if (f.depth == depth && f.stencil == stencil && f.floating == floating) return f.format;
+    return GL_NONE;
+}
+
+}  // namespace
+
+struct Renderer::Backdrop {
+    unsigned fbo = 0, color = 0, depth = 0;
+    int w = 0, h = 0;
+    bool valid = false;
+    bool failed = false;       // the GL would not copy it: drawn in full from then on
+    std::vector<float> scene;  // the camera, light and sky it was drawn with
+    std::vector<std::pair<const MeshRenderer*, Pose>> held;  // in drawing order
+    // Each opaque mesh of the last frame: how it looked, for how many frames it has, and the
+    // last frame it was drawn in.
+    struct Seen {
+        Pose pose;
+        int frames;
+        std::uint64_t frame;
+    };
+    std::unordered_map<const MeshRenderer*, Seen> seen;
+    std::uint64_t frame = 0;
+
+    ~Backdrop() { release(); }
+    void release() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (color) glDeleteTextures(1, &color);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+        fbo = color = depth = 0;
+        valid = false;
+    }
+    // A framebuffer of the window's size whose depth buffer is like the window's, so that it
+    // copies exactly; false when there is none to be had.
+    bool make(int width, int height) {
+        if (fbo && w == width && h == height) return true;
+        release();
+        const GLenum depthFormat = windowDepthFormat();
+        if (depthFormat == GL_NONE) return false;
+        w = width;
+        h = height;
+        glGenFramebuffers(1, &fbo);
+        // Laid out blue, green, red as a window's pixels are (asked for with pixels in that
+        // order), so that copying between them needs no conversion, and so no shader.
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glFramebufferRenderbuffer(
+            GL_FRAMEBUFFER,
+            depthFormat == GL_DEPTH24_STENCIL8 || depthFormat == GL_DEPTH32F_STENCIL8
+                ? GL_DEPTH_STENCIL_ATTACHMENT
+                : GL_DEPTH_ATTACHMENT,
+            GL_RENDERBUFFER, depth);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) release();
+        return complete;
+    }
+    // Copies the backdrop, colour and depth, into the window's framebuffer, turned the right
+    // way up; false if the GL refused.
+    bool copyOut() const {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, h, w, 0, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return glGetError() == GL_NO_ERROR;
+    }
+    // Splits this frame's opaque meshes, in their drawing order, into those that stand still
+    // and the rest.
+    void sort(const std::vector<DrawItem>& opaque, std::vector<const DrawItem*>& still,
+              std::vector<const DrawItem*>& moving) {
+        ++frame;
+        for (const DrawItem& item : opaque) {
+            auto [it, fresh] = seen.try_emplace(item.renderer, Seen{Pose(item), 0, frame});
+            Seen& s = it->second;
+            if (!fresh) {
+                if (s.pose.same(item)) {
+                    ++s.frames;
+                } else {
+                    s.pose = Pose(item);
+                    s.frames = 0;
+                }
+                s.frame = frame;
+            }
+            (s.frames >= kStillFrames ? still : moving).push_back(&item);
+        }
+        std::erase_if(seen, [&](const auto& e) { return e.second.frame != frame; });
+    }
+    // Whether the backdrop holds exactly `still`, drawn with `key`.
+    bool holds(const std::vector<const DrawItem*>& still, const std::vector<float>& key) const {
+        if (!valid || key != scene || still.size() != held.size()) return false;
+        for (std::size_t i = 0; i < still.size(); ++i)
+            if (held[i].first != still[i]->renderer || !held[i].second.same(*still[i]))
+                return false;
+        return true;
+    }
+};
+
+void Renderer::setKeepBackdrop(bool on) {
+    if (!on)
+        backdrop_.reset();
+    else if (!backdrop_)
+        backdrop_ = std::make_unique<Backdrop>();
+}
 
 Renderer::Renderer(Engine& engine, GlTextures& textures, GlPainter2D& painter)
     : engine_(engine), textures_(textures), painter_(painter) {
@@ -291,6 +479,7 @@ void Renderer::buildSky() {
     skyProgram_ = gl::buildProgram(kSkyVertex, kSkyFragment, "sky");
     skyBottom_ = glGetUniformLocation(skyProgram_, "uBottom");
     skyTop_ = glGetUniformLocation(skyProgram_, "uTop");
+    skyFlip_ = glGetUniformLocation(skyProgram_, "uFlip");
 }
 
 void Renderer::buildAhead() {
@@ -313,13 +502,14 @@ void Renderer::buildAhead() {
 #endif
 }
 
-void Renderer::drawSky(const Camera& camera) {
+void Renderer::drawSky(const Camera& camera, bool upsideDown) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     buildSky();
     glUseProgram(skyProgram_);
     setColor(skyBottom_, camera.clearColor);
     setColor(skyTop_, *camera.skyColor);
+    glUniform1f(skyFlip_, upsideDown ? -1.0f : 1.0f);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
@@ -344,7 +534,7 @@ void Renderer::render3D() {
     Camera* camera = mainCamera();
     const Color clear = camera ? camera->clearColor : Color{0, 0, 0, 1};
     glClearColor(clear.r, clear.g, clear.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!camera) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (camera) {
         const glm::mat4 view = camera->view();
         const glm::mat4 viewProj =
@@ -389,6 +579,9 @@ void Renderer::render3D() {
         const glm::vec3 eye = camera->gameObject().transform().position();
         // The frame's uniforms reach each program the first time the frame uses it.
         for (MeshProgram& p : programs_) p.frame = false;
+        // Clip y turned over, for the backdrop.
+        const glm::mat4 upsideDown = glm::scale(glm::mat4(1.0f), {1.0f, -1.0f, 1.0f}) * viewProj;
+        const glm::mat4* frameViewProj = &viewProj;
         int current = -1;
         auto use = [&](int kind) -> const MeshUniforms& {
             MeshProgram& p = program(kind);
@@ -396,7 +589,7 @@ void Renderer::render3D() {
             current = kind;
             if (!p.frame) {
                 p.frame = true;
-                glUniformMatrix4fv(p.u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+                glUniformMatrix4fv(p.u.viewProj, 1, GL_FALSE, glm::value_ptr(*frameViewProj));
                 glUniform3f(p.u.lightDir, lightDir.x, lightDir.y, lightDir.z);
                 setRgb(p.u.lightColor, lightColor, intensity);
                 setRgb(p.u.sky, light ? light->skyAmbient : fallback.skyAmbient);
@@ -434,12 +627,67 @@ void Renderer::render3D() {
                     [&] { glDrawElements(mode, g->count, GL_UNSIGNED_INT, nullptr); });
             ++drawn_;
         };
-        glDisable(GL_BLEND);
-        for (const DrawItem& item : opaque) draw(item);
-        if (camera->skyColor) {
-            glDepthMask(GL_FALSE);
-            counted("sky", [&] { drawSky(*camera); });
-            current = -1;
+        auto drawOpaqueAndSky = [&](const std::vector<const DrawItem*>& items, bool upside) {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            for (const DrawItem* item : items) draw(*item);
+            if (camera->skyColor) {
+                glDepthMask(GL_FALSE);
+                counted("sky", [&] { drawSky(*camera, upside); });
+                current = -1;
+            }
+        };
+        // Into the window, or upside down into the backdrop.
+        auto target = [&](bool backdrop) {
+            glBindFramebuffer(GL_FRAMEBUFFER, backdrop ? backdrop_->fbo : 0);
+            glFrontFace(backdrop ? GL_CCW : GL_CW);
+            frameViewProj = backdrop ? &upsideDown : &viewProj;
+            for (MeshProgram& p : programs_) p.frame = false;
+        };
+        std::vector<const DrawItem*> still, moving;
+        bool copied = false;
+        if (backdrop_ && !backdrop_->failed && !counting_) {
+            backdrop_->sort(opaque, still, moving);
+            const Color sky = camera->skyColor ? *camera->skyColor : Color{0, 0, 0, -1};
+            const Color& skyAmbient = light ? light->skyAmbient : fallback.skyAmbient;
+            const Color& groundAmbient = light ? light->groundAmbient : fallback.groundAmbient;
+            // Everything besides the meshes that the backdrop's pixels depend on.
+            std::vector<float> key(glm::value_ptr(viewProj), glm::value_ptr(viewProj) + 16);
+            key.insert(key.end(), {eye.x, eye.y, eye.z, lightDir.x, lightDir.y, lightDir.z,
+                                   intensity, static_cast<float>(w), static_cast<float>(h)});
+            for (const Color* c : {&lightColor, &skyAmbient, &groundAmbient, &clear, &sky})
+                key.insert(key.end(), {c->r, c->g, c->b, c->a});
+            bool ready = backdrop_->holds(still, key);
+            if (!ready && !still.empty() && backdrop_->make(w, h)) {
+                target(true);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                drawOpaqueAndSky(still, true);
+                target(false);
+                backdrop_->scene = std::move(key);
+                backdrop_->held.clear();
+                for (const DrawItem* item : still)
+                    backdrop_->held.emplace_back(item->renderer, Pose(*item));
+                backdrop_->valid = ready = true;
+            }
+            if (ready) {
+                copied = backdrop_->copyOut();
+                if (!copied) {
+                    backdrop_->failed = true;
+                    backdrop_->release();
+                }
+            }
+        }
+        if (copied) {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            for (const DrawItem* item : moving) draw(*item);
+        } else {
+            std::vector<const DrawItem*> all;
+            for (const DrawItem& item : opaque) all.push_back(&item);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            drawn_ = 0;
+            drawOpaqueAndSky(all, false);
         }
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -45,6 +45,10 @@ class Renderer : public System {
     // GL's shader compiler is let go (its built-in functions alone are 6 MB on Mesa).
     void buildAhead();
     const std::vector<FragmentCount>& fragmentsLastFrame() const { return counts_; }
+    // Keeps the opaque meshes that stand still drawn in a backdrop of their own, so that a
+    // frame shades only what moves (for a software rasteriser; off by default).
+    void setKeepBackdrop(bool on);
+    bool keepsBackdrop() const { return backdrop_ != nullptr; }
 
   private:
     struct GpuMesh {
@@ -71,7 +75,8 @@ class Renderer : public System {
     MeshProgram& program(int kind);
     GpuMesh* upload(const std::shared_ptr<Mesh>& mesh);
     void release(GpuMesh& g);
-    void drawSky(const Camera& camera);
+    // Upside down into the backdrop.
+    void drawSky(const Camera& camera, bool upsideDown);
     void buildSky();
 
     Engine& engine_;
@@ -82,11 +87,13 @@ class Renderer : public System {
     unsigned skyProgram_ = 0, emptyVao_ = 0;
     bool skyBuilt_ = false;
     bool compilerReleased_ = false;
-    int skyBottom_ = -1, skyTop_ = -1;
+    int skyBottom_ = -1, skyTop_ = -1, skyFlip_ = -1;
     int drawn_ = 0;
     bool counting_ = false;
     unsigned query_ = 0;
     std::vector<FragmentCount> counts_;
+    struct Backdrop;
+    std::unique_ptr<Backdrop> backdrop_;
     // Runs `draw` inside an occlusion query when counting.
     template <class F>
     void counted(const std::string& what, F draw);

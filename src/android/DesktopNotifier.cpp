@@ -1,12 +1,13 @@
 #include "android/DesktopNotifier.h"
 
-#include <dlfcn.h>
 #include <libnotify/notify.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+
+#include "engine/core/LateLibrary.h"
 
 namespace platform {
 
@@ -25,7 +26,7 @@ bool sessionBusKnown() {
 
 // libnotify and the GLib it brings (GIO, GdkPixbuf and their own libraries) are opened when the
 // first notification is shown, not when the game starts: the reminder comes after minutes of
-// play, if ever, and loading them would hold up the first frame. The header gives the types.
+// play, if ever.
 struct Libnotify {
     decltype(&::notify_is_initted) isInitted = nullptr;
     decltype(&::notify_init) init = nullptr;
@@ -35,32 +36,20 @@ struct Libnotify {
     decltype(&::g_object_unref) objectUnref = nullptr;
 };
 
-template <class F>
-bool lookUp(void* library, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // Opened once and kept for the rest of the run; null, with `error` set, when it is missing.
 const Libnotify* libnotify(std::string& error) {
     static std::string failure;
     static const Libnotify* const loaded = []() -> const Libnotify* {
-        void* library = dlopen("libnotify.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            failure = std::string("libnotify is not installed: ") + dlerror();
-            return nullptr;
-        }
         static Libnotify l;
-        if (!lookUp(library, "notify_is_initted", l.isInitted) ||
-            !lookUp(library, "notify_init", l.init) ||
-            !lookUp(library, "notify_notification_new", l.notificationNew) ||
-            !lookUp(library, "notify_notification_show", l.notificationShow) ||
-            !lookUp(library, "g_error_free", l.errorFree) ||
-            !lookUp(library, "g_object_unref", l.objectUnref)) {
-            failure = "libnotify lacks a function it should have";
-            return nullptr;
-        }
-        return &l;
+        eng::LateLibrary library("libnotify.so.4");
+        library.find("notify_is_initted", l.isInitted)
+            .find("notify_init", l.init)
+            .find("notify_notification_new", l.notificationNew)
+            .find("notify_notification_show", l.notificationShow)
+            .find("g_error_free", l.errorFree)
+            .find("g_object_unref", l.objectUnref);
+        failure = library.error();
+        return library.ok() ? &l : nullptr;
     }();
     if (!loaded) error = failure;
     return loaded;

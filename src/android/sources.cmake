@@ -10,7 +10,7 @@ target_sources(hoops_android PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/XmlFlatten.cpp
   ${CMAKE_CURRENT_LIST_DIR}/XmlParser.cpp
 )
-target_link_libraries(hoops_android PRIVATE PkgConfig::PUGIXML SDL2::SDL2 ${CMAKE_DL_LIBS})
+target_link_libraries(hoops_android PRIVATE PkgConfig::PUGIXML SDL2::SDL2)
 # libnotify is opened when the first reminder is shown (DesktopNotifier.cpp): only its headers
 # are needed to build, and the game does not load it at start.
 target_include_directories(hoops_android SYSTEM PRIVATE ${LIBNOTIFY_INCLUDE_DIRS})

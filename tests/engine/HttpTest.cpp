@@ -3,8 +3,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <httplib.h>
 #include <netinet/in.h>
@@ -157,6 +159,29 @@ TEST(Http, AnswersAndErrors) {
             EXPECT_TRUE(r->body().empty()) << c.url << ": a failed request carries no partial body";
         }
     }
+}
+
+TEST(Http, OpensItsLibraryInTheBackgroundAfterTheFirstPoll) {
+    LocalServer server;
+    HttpClient client;
+    std::vector<std::function<void()>> jobs;
+    client.setBackground([&](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    auto r = client.get(server.url("/hello"));
+    client.poll();
+    EXPECT_TRUE(jobs.empty()) << "the first frame is drawn before libcurl is opened";
+    EXPECT_EQ(client.inFlight(), 1u);
+    client.poll();
+    // One job opens it; none when an earlier client of this process opened it already.
+    EXPECT_LE(jobs.size(), 1u);
+    for (auto& job : jobs) job();
+    for (int i = 0; i < 400 && !r->done(); ++i) client.wait(20);
+    EXPECT_TRUE(r->ok()) << r->error();
+    EXPECT_EQ(r->body(), "hi#there<br/>");
+    // Once open, a request starts at once and no more jobs are posted.
+    const std::size_t posted = jobs.size();
+    auto again = fetch(client, server.url("/hello"));
+    EXPECT_TRUE(again->ok()) << again->error();
+    EXPECT_EQ(jobs.size(), posted);
 }
 
 TEST(Http, EachRequestCanCapItsAnswerBelowTheClientsLimit) {

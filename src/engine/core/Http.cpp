@@ -1,22 +1,90 @@
 #include "engine/core/Http.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <mutex>
 
 #include <curl/curl.h>
 
+#include "engine/core/LateLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Trace.h"
 
 namespace eng {
 
+// libcurl and the libraries it brings (TLS, Kerberos, LDAP, SSH, IDN and more: two dozen) are
+// opened on first use, not when the game starts: loading them took 25 ms of the launch.
+struct Curl {
+    decltype(&::curl_global_init) globalInit = nullptr;
+    decltype(&::curl_multi_init) multiInit = nullptr;
+    decltype(&::curl_multi_cleanup) multiCleanup = nullptr;
+    decltype(&::curl_multi_add_handle) multiAdd = nullptr;
+    decltype(&::curl_multi_remove_handle) multiRemove = nullptr;
+    decltype(&::curl_multi_perform) multiPerform = nullptr;
+    decltype(&::curl_multi_info_read) multiInfoRead = nullptr;
+    decltype(&::curl_multi_poll) multiPoll = nullptr;
+    decltype(&::curl_easy_init) easyInit = nullptr;
+    decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&::curl_easy_setopt) easySetopt = nullptr;
+    decltype(&::curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&::curl_easy_strerror) easyStrerror = nullptr;
+};
+
 namespace {
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// Opens libcurl once per process, on whichever thread asks first; the others wait for it.
+class CurlLoader {
+  public:
+    const Curl* get() {
+        std::call_once(once_, [this] {
+            curl_ = open(error_);
+            ready_.store(true, std::memory_order_release);
+        });
+        return curl_;
+    }
+    bool ready() const { return ready_.load(std::memory_order_acquire); }
+    const std::string& error() const { return error_; }
+
+  private:
+    static const Curl* open(std::string& error) {
+        static Curl c;
+        LateLibrary library("libcurl.so.4");
+        library.find("curl_global_init", c.globalInit)
+            .find("curl_multi_init", c.multiInit)
+            .find("curl_multi_cleanup", c.multiCleanup)
+            .find("curl_multi_add_handle", c.multiAdd)
+            .find("curl_multi_remove_handle", c.multiRemove)
+            .find("curl_multi_perform", c.multiPerform)
+            .find("curl_multi_info_read", c.multiInfoRead)
+            .find("curl_multi_poll", c.multiPoll)
+            .find("curl_easy_init", c.easyInit)
+            .find("curl_easy_cleanup", c.easyCleanup)
+            .find("curl_easy_setopt", c.easySetopt)
+            .find("curl_easy_getinfo", c.easyGetinfo)
+            .find("curl_easy_strerror", c.easyStrerror);
+        if (!library.ok()) {
+            error = library.error();
+            return nullptr;
+        }
+        // Once for the process (it is not thread-safe, so here, under the loader's once).
+        if (c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            error = "libcurl did not start";
+            return nullptr;
+        }
+        return &c;
+    }
+
+    std::once_flag once_;
+    std::atomic<bool> ready_{false};
+    const Curl* curl_ = nullptr;
+    std::string error_;
+};
+
+CurlLoader& loader() {
+    static CurlLoader l;
+    return l;
 }
 
 bool allowedScheme(const std::string& url) {
@@ -28,18 +96,52 @@ bool allowedScheme(const std::string& url) {
 
 }  // namespace
 
-HttpClient::HttpClient(HttpLimits limits) : limits_(limits) {
-    globalInit();
-    multi_ = curl_multi_init();
-}
+HttpClient::HttpClient(HttpLimits limits) : limits_(limits) {}
 
 HttpClient::~HttpClient() {
-    for (auto& r : active_) {
-        curl_multi_remove_handle(multi_, r->easy_);
-        curl_easy_cleanup(r->easy_);
-        r->easy_ = nullptr;
+    for (auto& r : active_) drop(*r);
+    if (multi_) curl_->multiCleanup(multi_);
+}
+
+void HttpClient::drop(HttpRequest& r) {
+    if (!r.easy_) return;
+    curl_->multiRemove(multi_, r.easy_);
+    curl_->easyCleanup(r.easy_);
+    r.easy_ = nullptr;
+}
+
+bool HttpClient::libraryReady(bool wait) {
+    if (curl_ || !failure_.empty()) return curl_ != nullptr;
+    CurlLoader& l = loader();
+    if (!l.ready()) {
+        if (!wait) {
+            // Not before the first poll has passed: the first frame is drawn without it.
+            if (!loading_ && background_ && polled_) {
+                loading_ = true;
+                background_([] { loader().get(); });
+            }
+            if (background_) return false;
+        }
     }
-    curl_multi_cleanup(multi_);
+    curl_ = l.get();
+    if (curl_) multi_ = curl_->multiInit();
+    if (!multi_) {
+        curl_ = nullptr;
+        failure_ = l.error().empty() ? "libcurl did not start" : l.error();
+    }
+    // Requests that waited for the library start now, or fail with its reason.
+    auto waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& r : waiting) {
+        if (curl_) {
+            start(*r);
+        } else {
+            r->error_ = failure_;
+            failedAtStart_.push_back(r);
+            std::erase(active_, r);
+        }
+    }
+    return curl_ != nullptr;
 }
 
 std::size_t HttpClient::onData(char* data, std::size_t size, std::size_t n, void* user) {
@@ -68,27 +170,43 @@ std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url,
         failedAtStart_.push_back(r);
         return r;
     }
-    CURL* e = curl_easy_init();
-    r->easy_ = e;
-    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, limits_.maxRedirects);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBytes_));
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::onData);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, r.get());
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r->errbuf_);
-    curl_easy_setopt(e, CURLOPT_PRIVATE, r.get());
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "hoops/1.0");
-    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-    curl_multi_add_handle(multi_, e);
+    if (!failure_.empty()) {
+        r->error_ = failure_;
+        failedAtStart_.push_back(r);
+        return r;
+    }
     active_.push_back(r);
+    if (curl_) {
+        start(*r);
+    } else {
+        waiting_.push_back(r);
+        libraryReady(false);
+    }
     return r;
+}
+
+void HttpClient::start(HttpRequest& request) {
+    HttpRequest* r = &request;
+    const Curl& c = *curl_;
+    CURL* e = c.easyInit();
+    r->easy_ = e;
+    c.easySetopt(e, CURLOPT_URL, r->url_.c_str());
+    c.easySetopt(e, CURLOPT_HTTPGET, 1L);
+    c.easySetopt(e, CURLOPT_NOSIGNAL, 1L);
+    c.easySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    c.easySetopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    c.easySetopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    c.easySetopt(e, CURLOPT_MAXREDIRS, limits_.maxRedirects);
+    c.easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, limits_.connectTimeoutMs);
+    c.easySetopt(e, CURLOPT_TIMEOUT_MS, limits_.totalTimeoutMs);
+    c.easySetopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBytes_));
+    c.easySetopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::onData);
+    c.easySetopt(e, CURLOPT_WRITEDATA, r);
+    c.easySetopt(e, CURLOPT_ERRORBUFFER, r->errbuf_);
+    c.easySetopt(e, CURLOPT_PRIVATE, r);
+    c.easySetopt(e, CURLOPT_USERAGENT, "hoops/1.0");
+    c.easySetopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    c.multiAdd(multi_, e);
 }
 
 void HttpClient::finish(const std::shared_ptr<HttpRequest>& r) {
@@ -110,16 +228,19 @@ void HttpClient::finish(const std::shared_ptr<HttpRequest>& r) {
 }
 
 void HttpClient::poll() {
+    if (!waiting_.empty()) libraryReady(false);
+    polled_ = true;
     if (!failedAtStart_.empty()) {
         auto failed = std::move(failedAtStart_);
         failedAtStart_.clear();
         for (auto& r : failed) finish(r);
     }
-    if (active_.empty()) return;
+    if (active_.empty() || !multi_) return;
+    const Curl& c = *curl_;
     int running = 0;
-    curl_multi_perform(multi_, &running);
+    c.multiPerform(multi_, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* msg = c.multiInfoRead(multi_, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         CURL* e = msg->easy_handle;
         const CURLcode code = msg->data.result;
@@ -128,28 +249,23 @@ void HttpClient::poll() {
         if (it == active_.end()) continue;
         std::shared_ptr<HttpRequest> r = *it;
         active_.erase(it);
-        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &r->status_);
+        c.easyGetinfo(e, CURLINFO_RESPONSE_CODE, &r->status_);
         if (r->tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
             r->error_ = "answer larger than " + std::to_string(r->maxBytes_) + " bytes";
         } else if (code != CURLE_OK) {
-            r->error_ =
-                r->errbuf_[0] ? std::string(r->errbuf_) : std::string(curl_easy_strerror(code));
+            r->error_ = r->errbuf_[0] ? std::string(r->errbuf_) : std::string(c.easyStrerror(code));
         } else if (r->status_ < 200 || r->status_ >= 300) {
             r->error_ = "HTTP " + std::to_string(r->status_);
         }
         if (!r->error_.empty()) r->body_.clear();
-        curl_multi_remove_handle(multi_, e);
-        curl_easy_cleanup(e);
-        r->easy_ = nullptr;
+        drop(*r);
         finish(r);
     }
     // Requests whose owner is gone are dropped early rather than downloaded for nobody.
     for (auto it = active_.begin(); it != active_.end();) {
         auto& r = *it;
         if (r->hasOwner_ && !resolveHandle(r->owner_)) {
-            curl_multi_remove_handle(multi_, r->easy_);
-            curl_easy_cleanup(r->easy_);
-            r->easy_ = nullptr;
+            drop(*r);
             r->error_ = "cancelled: its owner is gone";
             r->done_ = true;
             it = active_.erase(it);
@@ -160,7 +276,8 @@ void HttpClient::poll() {
 }
 
 void HttpClient::wait(int timeoutMs) {
-    if (!active_.empty()) curl_multi_poll(multi_, nullptr, 0, timeoutMs, nullptr);
+    if (!waiting_.empty()) libraryReady(true);
+    if (!active_.empty() && multi_) curl_->multiPoll(multi_, nullptr, 0, timeoutMs, nullptr);
     poll();
 }
 

@@ -1,5 +1,9 @@
 // HTTP GET on libcurl's multi interface, polled once per frame so no call ever blocks the
 // main loop. Only http and https, redirects included; time-outs and a size cap on answers.
+// libcurl is opened with the first request; when the client has a way to open it in the
+// background (the engine's worker), it does so from the second poll on (the engine polls once
+// a frame, so the first frame is drawn before), and requests asked for meanwhile start once it
+// is open. wait() opens it on the spot.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +21,7 @@ typedef void CURL;
 namespace eng {
 
 class Trace;
+struct Curl;
 
 class HttpRequest {
   public:
@@ -83,6 +88,11 @@ class HttpClient {
     // Blocks up to `timeoutMs` for socket activity, then polls (tests and tools only).
     void wait(int timeoutMs);
     std::size_t inFlight() const { return active_.size(); }
+    // Where the library is opened without holding up a frame; without it, the first request
+    // opens it on the spot.
+    void setBackground(std::function<void(std::function<void()>)> run) {
+        background_ = std::move(run);
+    }
 
     void setTrace(Trace* trace, std::function<double()> clock) {
         trace_ = trace;
@@ -92,11 +102,22 @@ class HttpClient {
 
   private:
     void finish(const std::shared_ptr<HttpRequest>& r);
+    // Whether libcurl is open, opening it (`wait`: here and now; else in the background) when
+    // it is not; requests waiting for it start, or fail, as soon as it is known.
+    bool libraryReady(bool wait);
+    void start(HttpRequest& r);
+    void drop(HttpRequest& r);
     static std::size_t onData(char* data, std::size_t size, std::size_t n, void* user);
 
     HttpLimits limits_;
+    const Curl* curl_ = nullptr;
+    // Why libcurl could not be opened: every request fails with it.
+    std::string failure_;
+    bool loading_ = false, polled_ = false;
+    std::function<void(std::function<void()>)> background_;
     CURLM* multi_ = nullptr;
-    std::vector<std::shared_ptr<HttpRequest>> active_;
+    // Every request not yet ended; those of them that wait for the library to open.
+    std::vector<std::shared_ptr<HttpRequest>> active_, waiting_;
     std::vector<std::shared_ptr<HttpRequest>> failedAtStart_;
     Trace* trace_ = nullptr;
     std::function<double()> clock_;

@@ -7,6 +7,7 @@ target_sources(hoops_engine PRIVATE
   core/HeadlessRunner.cpp
   core/Http.cpp
   core/Input.cpp
+  core/LateLibrary.cpp
   core/InputScript.cpp
   core/LaunchValues.cpp
   core/Log.cpp

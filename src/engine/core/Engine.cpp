@@ -61,7 +61,10 @@ Engine::Engine(EngineConfig config)
     limits.totalTimeoutMs = static_cast<long>(config_.settings.getInt("http_total_timeout_ms"));
     limits.maxBytes = static_cast<std::size_t>(config_.settings.getInt("http_max_bytes"));
     http_ = std::make_unique<HttpClient>(limits);
-    http_->setBackground([this](std::function<void()> job) { worker_.post(std::move(job)); });
+    // A window's first frame is drawn before libcurl is opened, on the worker. A headless run
+    // opens it at its first request, so its answers come at the same steps every run.
+    if (!config_.headless)
+        http_->setBackground([this](std::function<void()> job) { worker_.post(std::move(job)); });
     http_->setTrace(&trace_, [this] { return time(); });
     trace_.addStateWriter([this](Json& j) { j["scene"] = sceneName_; });
 }

@@ -7,6 +7,7 @@
 #include "ads/TextureLoader.h"
 #include "engine/core/Engine.h"
 #include "gameplay/Look.h"
+#include "scenes/Preload.h"
 #include "scenes/Scenes.h"
 #include "screens/AudioPlayers.h"
 #include "screens/LanguageLoader.h"
@@ -30,6 +31,7 @@ void buildLaunch(Engine& e) {
     splash.addComponent<SplashScene>()._TextureBg = look::texture(e, "ui/background");
 
     buildSplashScreen(e);
+    preload(e, menuPreloads(e));
 }
 
 }  // namespace scenes

@@ -119,16 +119,51 @@ class NetSwish : public eng::Component {
 
 }  // namespace
 
+CourtMaterials CourtMaterials::make(Engine& e) {
+    CourtMaterials m;
+    m.wood = Material::textured(texture(e, "court/floor"));
+    m.wood->repeat = true;
+    m.wood->specular = 0.25f;
+    m.wall = Material::textured(texture(e, "court/wall"));
+    m.wall->repeat = true;
+    m.steel = Material::colored({0.22f, 0.24f, 0.28f, 1});
+    m.steel->specular = 0.6f;
+    m.boardFace = Material::textured(texture(e, "court/backboard"));
+    m.boardFace->specular = 0.4f;
+    m.orange = Material::colored({0.95f, 0.36f, 0.08f, 1});
+    m.orange->specular = 0.5f;
+    m.net = Material::textured(texture(e, "court/net"));
+    m.net->transparent = true;
+    m.net->doubleSided = true;
+    m.net->repeat = true;
+    m.post = Material::colored({0, 1, 0, 0.3f});
+    m.screenFrame = Material::colored({0.08f, 0.1f, 0.18f, 1});
+    m.logo = Material::textured(texture(e, "ui/logo"));
+    m.logo->lit = false;
+    m.logo->transparent = true;
+    m.sign = Material::colored({0.1f, 0.7f, 0.45f, 1});
+    m.pennant = Material::colored({0.85f, 0.15f, 0.2f, 1});
+    m.trophy = Material::textured(texture(e, "Ball/6"));
+    return m;
+}
+
+std::vector<std::pair<std::shared_ptr<Material>, bool>> CourtMaterials::surfaces() const {
+    // Boxes and planes are faceted; cylinders, tori and spheres are not.
+    return {{wood, true},   {wall, true},    {steel, true},   {steel, false}, {boardFace, true},
+            {orange, true}, {orange, false}, {net, false},    {post, false},  {screenFrame, true},
+            {logo, true},   {sign, true},    {pennant, true}, {trophy, false}};
+}
+
 void buildCourt(Engine& e) {
+    const CourtMaterials m = CourtMaterials::make(e);
+    const auto& [wood, wall, steel, boardFace, orange, netMaterial, postMaterial, screenFrame, logo,
+                 sign, pennantMaterial, trophyMaterial] = m;
     // Light and sky.
     GameObject& sun = e.createObject("Sun");
     sun.transform().setEulerAngles({50, 20, 0});
     sun.addComponent<eng::Light>();
 
     // Floor: a wooden court inside a big floor collider and the floor trigger that counts misses.
-    auto wood = Material::textured(texture(e, "court/floor"));
-    wood->repeat = true;
-    wood->specular = 0.25f;
     GameObject& floor = solid(e, "Floor", Mesh::plane(60, 80, {6, 8}), wood, {0, kFloorY, 20});
     collider(floor, Shape::plane({0, 1, 0}, kFloorY), 0.85f, 0.6f);
     GameObject& floorTrigger = e.createObject("FloorTrigger");
@@ -137,8 +172,6 @@ void buildCourt(Engine& e) {
     floorTrigger.addComponent<FloorCollider>();
 
     // The hall: a back wall and side walls far enough not to catch a straight throw.
-    auto wall = Material::textured(texture(e, "court/wall"));
-    wall->repeat = true;
     GameObject& back = solid(e, "BackWall", Mesh::box({60, 24, 0.5f}), wall, {0, kFloorY + 12, 44});
     collider(back, Shape::box({30, 12, 0.25f}), 0.5f);
     for (float side : {-1.0f, 1.0f}) {
@@ -149,8 +182,6 @@ void buildCourt(Engine& e) {
 
     // The hoop: pole, backboard, rim ring, net and the scoring trigger inside the ring.
     GameObject& hoop = e.createObject("Hoop");
-    auto steel = Material::colored({0.22f, 0.24f, 0.28f, 1});
-    steel->specular = 0.6f;
     // The stanchion stands off to the side behind the board, so from the shooting spot it
     // never lines up with the ball's stand.
     const float poleHeight = kRimY + 1.5f - kFloorY;
@@ -162,13 +193,9 @@ void buildCourt(Engine& e) {
     GameObject& arm = solid(e, "PoleArm", Mesh::box({0.3f, 0.3f, 4.6f}), steel,
                             {poleX / 2, kRimY + 1.5f, (kBoardZ + poleZ) / 2}, &hoop);
     arm.transform().setEulerAngles({0, glm::degrees(std::atan2(-poleX, poleZ - kBoardZ)), 0});
-    auto boardFace = Material::textured(texture(e, "court/backboard"));
-    boardFace->specular = 0.4f;
     GameObject& board = solid(e, "Backboard", Mesh::box({6.0f, 3.5f, 0.15f}), boardFace,
                               {0, kRimY + 1.25f, kBoardZ}, &hoop);
     collider(board, Shape::box({3.0f, 1.75f, 0.075f}), 0.55f, 0.3f);
-    auto orange = Material::colored({0.95f, 0.36f, 0.08f, 1});
-    orange->specular = 0.5f;
     GameObject& rim =
         solid(e, "Rim", Mesh::torus(kRimRadius, kRimTube * 1.4f), orange, {0, kRimY, kRimZ}, &hoop);
     collider(rim, Shape::ring(kRimRadius, kRimTube, 24), 0.5f, 0.4f);
@@ -176,10 +203,6 @@ void buildCourt(Engine& e) {
           {0, kRimY, (kRimZ + kRimRadius + kBoardZ) / 2}, &hoop);
 
     auto netMesh = std::make_shared<eng::NetMesh>(kRimRadius, 0.7f, 1.5f, 16, 6);
-    auto netMaterial = Material::textured(texture(e, "court/net"));
-    netMaterial->transparent = true;
-    netMaterial->doubleSided = true;
-    netMaterial->repeat = true;
     solid(e, "Net", netMesh->mesh(), netMaterial, {0, kRimY, kRimZ}, &hoop);
 
     GameObject& post = e.createObject("BallInPost", &hoop);
@@ -187,8 +210,7 @@ void buildCourt(Engine& e) {
     // it however far off-centre it came down; from outside, a ball meets the rim first.
     constexpr float kPostRadius = kRimRadius - kRimTube - 0.3f, kPostHeight = 0.3f;
     post.transform().setPosition({0, kRimY - 0.15f - kPostHeight / 2, kRimZ});
-    post.addComponent<MeshRenderer>(Mesh::cylinder(kPostRadius, kPostHeight),
-                                    Material::colored({0, 1, 0, 0.3f}));
+    post.addComponent<MeshRenderer>(Mesh::cylinder(kPostRadius, kPostHeight), postMaterial);
     collider(post, Shape::cylinder(kPostRadius, kPostHeight), 0).setTrigger(true);
     post.addComponent<BallInPost>();
     post.addComponent<NetSwish>().net = netMesh;
@@ -214,11 +236,7 @@ void buildCourt(Engine& e) {
     // spinning trophy ball; none of them is in the way of a shot at the hoop.
     GameObject& screen = e.createObject("Jumbotron");
     screen.transform().setPosition({0, 14.5f, 42});
-    solid(e, "JumbotronFrame", Mesh::box({9, 3.6f, 0.8f}),
-          Material::colored({0.08f, 0.1f, 0.18f, 1}), {0, 14.5f, 42.3f}, &screen);
-    auto logo = Material::textured(texture(e, "ui/logo"));
-    logo->lit = false;
-    logo->transparent = true;
+    solid(e, "JumbotronFrame", Mesh::box({9, 3.6f, 0.8f}), screenFrame, {0, 14.5f, 42.3f}, &screen);
     GameObject& face =
         solid(e, "JumbotronLogo", Mesh::plane(8, 3.2f), logo, {0, 14.5f, 41.85f}, &screen);
     face.transform().setEulerAngles({-90, 0, 0});
@@ -228,20 +246,19 @@ void buildCourt(Engine& e) {
     drift._HorizontalDistance = 1.2f;
     drift._VerticalDistance = 0.4f;
     drift._SpeedX = 0.01f;
-    GameObject& sign = solid(e, "SlidingSign", Mesh::box({3, 1, 0.2f}),
-                             Material::colored({0.1f, 0.7f, 0.45f, 1}), {12, 6, 38});
-    auto& slide = sign.addComponent<ColliderScript>();
+    GameObject& signObject = solid(e, "SlidingSign", Mesh::box({3, 1, 0.2f}), sign, {12, 6, 38});
+    auto& slide = signObject.addComponent<ColliderScript>();
     slide._HorizontalDistance = 1.5f;
     slide._VerticalDistance = 0.4f;
     slide._SpeedX = 0.015f;
-    GameObject& pennant = solid(e, "Pennant", Mesh::box({0.2f, 3.0f, 0.1f}),
-                                Material::colored({0.85f, 0.15f, 0.2f, 1}), {-12, 9, 36});
+    GameObject& pennant =
+        solid(e, "Pennant", Mesh::box({0.2f, 3.0f, 0.1f}), pennantMaterial, {-12, 9, 36});
     pennant.addComponent<eng::AngularBody2D>();
     auto& swing = pennant.addComponent<pendulam>();
     swing.velocityThreshHolde = 25.0f;
     swing.oneSideRangeInAngle = 20.0f;
-    GameObject& trophy = solid(e, "TrophyBall", Mesh::sphere(0.8f),
-                               Material::textured(texture(e, "Ball/6")), {14, kFloorY + 2.8f, 30});
+    GameObject& trophy =
+        solid(e, "TrophyBall", Mesh::sphere(0.8f), trophyMaterial, {14, kFloorY + 2.8f, 30});
     trophy.addComponent<rotation>().z = 1.5f;
     solid(e, "TrophyStand", Mesh::cylinder(0.6f, 2.0f), steel, {14, kFloorY + 1.0f, 30});
 }

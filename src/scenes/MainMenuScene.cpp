@@ -13,6 +13,7 @@
 #include "gameplay/CourtMovers.h"
 #include "gameplay/Look.h"
 #include "leaderboard/ScoreModuleHandler.h"
+#include "scenes/Preload.h"
 #include "scenes/Scenes.h"
 #include "screens/AudioPlayers.h"
 #include "screens/LanguageLoader.h"
@@ -51,9 +52,7 @@ void buildMainMenu(Engine& e) {
     // A child of the camera, so it stays in place while the camera idles.
     GameObject& ball = e.createObject("PreviewBall", &cam);
     ball.transform().setLocalPosition({0, 0.52f, 5.0f});
-    auto ballSurface = eng::Material::textured(look::texture(e, "Ball/1"));
-    ballSurface->specular = 0.35f;
-    ball.addComponent<eng::MeshRenderer>(eng::Mesh::sphere(0.44f, 48, 24), ballSurface);
+    ball.addComponent<eng::MeshRenderer>(eng::Mesh::sphere(0.44f, 48, 24), previewBallMaterial(e));
     ball.addComponent<rotation>().z = 0.9f;
 
     const look::Sprites sprites = look::Sprites::load(e);
@@ -86,9 +85,16 @@ void buildMainMenu(Engine& e) {
                         {eng::ui::kTop, {104, -630}, {111, 74}});
     buildStartExitDialog(e, sprites);
     buildRateUsDialog(e, sprites);
+    preload(e, gamePreloads(e));
 }
 
 }  // namespace
+
+std::shared_ptr<eng::Material> previewBallMaterial(Engine& e) {
+    auto surface = eng::Material::textured(look::texture(e, "Ball/1"));
+    surface->specular = 0.35f;
+    return surface;
+}
 
 void registerMainMenu(Engine& engine) {
     engine.registerScene("MainMenu", buildMainMenu);

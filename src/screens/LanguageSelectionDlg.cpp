@@ -56,12 +56,16 @@ void LanguageSelectionDlg::cancelDialogFromDialog() {
     if (mLanguageDialog) mLanguageDialog->setActive(false);
 }
 
+std::string LanguageSelectionDlg::chosenFlag() {
+    return kFlagFolder + LanguageLoader::getCountryName();
+}
+
 void LanguageSelectionDlg::showChosenFlag() {
     eng::GameObject* selector = engine().find("LanguageSelector");
     auto* textures = engine().service<eng::TextureCache>();
     if (!selector || !textures) return;
     // A missing flag keeps the old one.
-    eng::TexturePtr flag = textures->load(kFlagFolder + LanguageLoader::getCountryName());
+    eng::TexturePtr flag = textures->load(chosenFlag());
     if (!flag) return;
     if (auto* image = selector->getComponentInChildren<eng::Image>()) image->setSprite(flag);
 }
@@ -98,9 +102,8 @@ void buildLanguageDialog(eng::Engine& e, eng::GameObject& parent, eng::GameObjec
     close.onClick([&handler](int) { handler.cancelDialogFromDialog(); }, 0, &handler);
 
     // The menu's button: the chosen language's flag; a tap shows the dialog.
-    eng::Button& selector =
-        ui::makeButton(e, selectorParent, "LanguageSelector", selectorAt,
-                       look::texture(e, kFlagFolder + LanguageLoader::getCountryName()));
+    eng::Button& selector = ui::makeButton(e, selectorParent, "LanguageSelector", selectorAt,
+                                           look::texture(e, LanguageSelectionDlg::chosenFlag()));
     eng::Ref<eng::GameObject> shown = &dialog;
     selector.onClick(
         [shown](int) {

@@ -33,6 +33,8 @@ class LanguageSelectionDlg : public eng::Component {
 
     // Shows the chosen language's flag on "LanguageSelector".
     static void showChosenFlag();
+    // The chosen language's flag, the picture the menu's language button shows.
+    static std::string chosenFlag();
     // Whether this frame's back press belongs to the dialog (it shows, or it just closed on
     // it), so the menu behind it does not act on the same press.
     static bool takesBackKey();

@@ -17,6 +17,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Preloader.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 
@@ -446,4 +447,99 @@ TEST_F(GlScene, ShadersBuiltAheadFrameByFrameDrawTheSameAndANewContextBuildsItsO
     draw();
     EXPECT_TRUE(pixelNear(at(kW / 2 - 36, kH / 2), {255, 0, 0}));
     EXPECT_TRUE(pixelNear(at(kW / 2 + 36, kH / 2), {0, 255, 0}));
+}
+
+TEST_F(GlScene, PreloadedPicturesAndShadersDrawTheFrameALazyFirstDrawDraws) {
+    // A lit, textured, repeating floor with a highlight under a sky, and a picture drawn at a
+    // quarter of its size and one at its own: asked of the preloader while nothing shows, then
+    // shown; the same scene drawn lazily in a fresh context gives the very same pixels.
+    Camera& cam = camera("Main Camera", {0, 0, 0}, {0.9f, 0.5f, 0.2f, 1});
+    cam.skyColor = Color{0.2f, 0.4f, 0.9f, 1};
+    auto floor = Material::textured(graphics_->textures().load("court/floor"));
+    floor->repeat = true;
+    floor->specular = 0.3f;
+    GameObject& slab = engine_->createObject("Floor");
+    slab.transform().setPosition({0, -1.5f, 6});
+    slab.addComponent<MeshRenderer>(Mesh::plane(8, 8, {3, 3}), floor);
+    TexturePtr small = graphics_->textures().load("ui/panel");
+    TexturePtr own = graphics_->textures().load("ui/dim");
+    ASSERT_TRUE(floor->texture && small && own);
+    auto& gui = engine_->createObject("Gui").addComponent<Painting>();
+    gui.paint = [&] {
+        Gui::drawTexture({8, 8, 64, 64}, small);
+        Gui::drawTexture({90, 20, 40, 30}, own);
+    };
+    slab.setActive(false);
+    gui.gameObject().setActive(false);
+    cam.setEnabled(false);
+    // Something on screen while the preloader works, which a stray draw would cover.
+    auto& backdrop = engine_->createObject("Backdrop").addComponent<Painting>();
+    backdrop.paint = [] { Gui::fillRect({0, 0, kW, kH}, {0.3f, 0.6f, 0.3f, 1}); };
+
+    draw();
+    const std::vector<std::uint8_t> before = pixels_;
+    Preloader* preloader = graphics_->preloader();
+    ASSERT_NE(preloader, nullptr);
+    preloader->material(floor, true);
+    preloader->sky();
+    preloader->picture(small, true);
+    preloader->picture(own);
+    for (int frame = 0; frame < 200 && !preloader->idle(); ++frame) {
+        draw();
+        // Warming draws nothing.
+        ASSERT_EQ(pixels_, before) << "frame " << frame;
+        engine_->worker().waitIdle();
+    }
+    ASSERT_TRUE(preloader->idle());
+    // Decoded on the worker, never on the main thread; a state a frame at least.
+    EXPECT_EQ(preloader->counts().uploaded, 3);
+    EXPECT_EQ(preloader->counts().warmed, 4);
+    EXPECT_FALSE(floor->texture->pixelsResident() || small->pixelsResident());
+
+    engine_->destroy(backdrop.gameObject());
+    slab.setActive(true);
+    gui.gameObject().setActive(true);
+    cam.setEnabled(true);
+    draw();
+    const std::vector<std::uint8_t> preloaded = pixels_;
+    EXPECT_NE(preloaded, before);
+
+    graphics_.reset();
+    window_.reset();
+    openWindow();
+    draw();
+    EXPECT_EQ(pixels_, preloaded);
+}
+
+TEST_F(GlScene, PreloadsLeftWhenTheirSceneGoesAreDroppedAndAPictureThatWillNotDecodeIsSkipped) {
+    engine_->registerScene("Before", [](Engine&) {});
+    engine_->registerScene("After", [](Engine&) {});
+    ASSERT_TRUE(engine_->loadSceneNow("Before"));
+    draw();
+    Preloader& preloader = *graphics_->preloader();
+    TexturePtr wall = graphics_->textures().load("court/wall");
+    preloader.material(Material::textured(wall), true);
+    preloader.picture(graphics_->textures().load("ui/panel"));
+    ASSERT_TRUE(engine_->loadSceneNow("After"));
+    engine_->worker().waitIdle();
+    draw();
+    EXPECT_TRUE(preloader.idle());
+    EXPECT_EQ(preloader.counts().dropped, 4);  // two uploads, two warms
+    EXPECT_EQ(preloader.counts().uploaded, 0);
+    EXPECT_EQ(wall->glId, 0u);
+    EXPECT_EQ(wall.use_count(), 2);  // here and in the cache: the preloader let go
+
+    // Pixels that cannot be had again: nothing uploads, nothing warms, and the first draw
+    // handles the picture as it always has.
+    TexturePtr broken =
+        Texture::decodedOnUse(4, 4, "broken", [] { return std::vector<std::uint8_t>{}; });
+    preloader.picture(broken);
+    for (int frame = 0; frame < 20 && !preloader.idle(); ++frame) {
+        draw();
+        engine_->worker().waitIdle();
+    }
+    EXPECT_TRUE(preloader.idle());
+    EXPECT_EQ(preloader.counts().uploaded, 0);
+    EXPECT_EQ(preloader.counts().warmed, 0);
+    EXPECT_EQ(broken->glId, 0u);
 }

@@ -7,6 +7,7 @@ target_sources(hoops_tests PRIVATE
   screens/MainMenuTest.cpp
   screens/PauseActionsTest.cpp
   screens/PortsTest.cpp
+  screens/PreloadTest.cpp
   screens/SelectionTest.cpp
   screens/SplashTest.cpp
   screens/WholeAppTest.cpp

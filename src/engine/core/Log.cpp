@@ -16,8 +16,13 @@ void logLine(std::string_view level, std::string_view message) {
 }
 
 bool logOnce(const std::string& key, std::string_view message) {
+    // Background jobs log too (a picture decoded on the worker).
+    static std::mutex mutex;
     static std::unordered_set<std::string> seen;
-    if (!seen.insert(key).second) return false;
+    {
+        std::lock_guard lock(mutex);
+        if (!seen.insert(key).second) return false;
+    }
     logLine("warning", message);
     return true;
 }

@@ -128,11 +128,7 @@ void GlPainter2D::bindSource() {
     textures_.bindFlat(atlas_);
 }
 
-void GlPainter2D::flush() {
-    if (vertices_.empty() || !program_) {
-        vertices_.clear();
-        return;
-    }
+void GlPainter2D::bindState() {
     glViewport(0, 0, screenW_, screenH_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -144,11 +140,43 @@ void GlPainter2D::flush() {
     bindSource();
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const auto bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex));
+}
+
+void GlPainter2D::upload(const Vertex* vertices, std::size_t count) {
+    const auto bytes = static_cast<GLsizeiptr>(count * sizeof(Vertex));
     // Orphaning the buffer lets the driver hand out fresh memory instead of waiting for the
     // previous draw to finish reading it.
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices);
+}
+
+void GlPainter2D::warm(const Texture& texture, GlTextures::Wrap wrap) {
+    flush();
+    if (!program_) return;
+    const Source source = source_;
+    const Texture* current = texture_;
+    const GlTextures::Wrap currentWrap = wrap_;
+    source_ = Source::Texture;
+    texture_ = &texture;
+    wrap_ = wrap;
+    bindState();
+    // Four corners on one point: a quad that covers no pixel.
+    const Vertex none[4] = {};
+    upload(none, 4);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    glBindVertexArray(0);
+    source_ = source;
+    texture_ = current;
+    wrap_ = currentWrap;
+}
+
+void GlPainter2D::flush() {
+    if (vertices_.empty() || !program_) {
+        vertices_.clear();
+        return;
+    }
+    bindState();
+    upload(vertices_.data(), vertices_.size());
     if (counting_) {
         if (!query_) glGenQueries(1, &query_);
         glBeginQuery(GL_SAMPLES_PASSED, query_);

@@ -28,6 +28,10 @@ class GlPainter2D : public PainterBase {
 
     void beginFrame(int screenWidth, int screenHeight);
     void flush();
+    // Makes the GL ready to draw `texture` as the painter draws it (compiled by a software GL
+    // for that texture and sampler) by drawing a quad of no area with it; the texture should be
+    // uploaded already. Nothing on screen changes.
+    void warm(const Texture& texture, GlTextures::Wrap wrap);
     int drawCallsLastFrame() const { return lastDraws_; }
     // With counting on, each batch counts the fragments it writes (see Renderer).
     struct BatchCount {
@@ -56,6 +60,9 @@ class GlPainter2D : public PainterBase {
     void clearAtlas();
     void makeAtlas();
     void bindSource();
+    // The state, program, texture and buffers every batch draws with.
+    void bindState();
+    void upload(const Vertex* vertices, std::size_t count);
 
     GlTextures& textures_;
     unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, atlas_ = 0;

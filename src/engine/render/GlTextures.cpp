@@ -56,21 +56,29 @@ std::vector<std::uint8_t> nextMipmapLevel(const std::uint8_t* rgba, int width, i
     return out;
 }
 
-namespace {
-
-// Levels 1 and down to 1 x 1 of the bound texture, made on the CPU: a software GL makes them
-// by drawing, which first compiles a shader (a tenth of a second on llvmpipe).
-void uploadMipmaps(const std::uint8_t* top, int width, int height) {
-    std::vector<std::uint8_t> level;
-    const std::uint8_t* above = top;
-    for (int n = 1; width > 1 || height > 1; ++n) {
-        std::vector<std::uint8_t> next = nextMipmapLevel(above, width, height);
+std::vector<std::vector<std::uint8_t>> mipmapChain(const std::uint8_t* rgba, int width,
+                                                   int height) {
+    std::vector<std::vector<std::uint8_t>> chain;
+    const std::uint8_t* above = rgba;
+    while (width > 1 || height > 1) {
+        chain.push_back(nextMipmapLevel(above, width, height));
         width = std::max(1, width / 2);
         height = std::max(1, height / 2);
-        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     next.data());
-        level = std::move(next);
-        above = level.data();
+        above = chain.back().data();
+    }
+    return chain;
+}
+
+namespace {
+
+// Levels 1 and down of the bound texture, made on the CPU: a software GL makes them by drawing,
+// which first compiles a shader (a tenth of a second on llvmpipe).
+void uploadSmaller(const std::vector<std::vector<std::uint8_t>>& chain, int width, int height) {
+    for (std::size_t n = 0; n < chain.size(); ++n) {
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(n + 1), GL_RGBA8, width, height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, chain[n].data());
     }
 }
 
@@ -127,17 +135,14 @@ void GlTextures::bind(const Texture& texture, Wrap wrap) {
                 if (pixels.empty())
                     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
                 else
-                    uploadMipmaps(pixels.data(), texture.width(), texture.height());
+                    uploadSmaller(mipmapChain(pixels.data(), texture.width(), texture.height()),
+                                  texture.width(), texture.height());
                 texture.releasePixels();
                 e->mipmapped = true;
             }
         }
         return;
     }
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const std::vector<std::uint8_t>& pixels = texture.pixels();
     // Pixels that could not be had again upload as transparent rather than as garbage.
     const std::vector<std::uint8_t> none(pixels.empty()
@@ -145,16 +150,39 @@ void GlTextures::bind(const Texture& texture, Wrap wrap) {
                                                    static_cast<std::size_t>(texture.height()) * 4
                                              : 0);
     const std::uint8_t* top = pixels.empty() ? none.data() : pixels.data();
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, top);
     // Mipmaps keep the floor and the ball smooth far away; a picture only ever drawn at about
     // its own size never needs them (a third more memory, and the time to make them).
     const bool mipmapped = wrap != Wrap::Flat;
-    if (mipmapped) uploadMipmaps(top, texture.width(), texture.height());
-    texture.glId = id;
-    entries_.push_back({texture.weak_from_this(), id, mipmapped});
+    create(texture, top,
+           mipmapped ? mipmapChain(top, texture.width(), texture.height())
+                     : std::vector<std::vector<std::uint8_t>>{},
+           mipmapped);
     // The GL keeps its own copy.
     texture.releasePixels();
+}
+
+void GlTextures::upload(const Texture& texture, const std::vector<std::uint8_t>& rgba,
+                        const std::vector<std::vector<std::uint8_t>>& smaller) {
+    if (texture.glId || rgba.size() != static_cast<std::size_t>(texture.width()) *
+                                           static_cast<std::size_t>(texture.height()) * 4)
+        return;
+    glActiveTexture(GL_TEXTURE0);
+    // A 1 x 1 picture is its whole chain.
+    create(texture, rgba.data(), smaller,
+           !smaller.empty() || (texture.width() == 1 && texture.height() == 1));
+}
+
+void GlTextures::create(const Texture& texture, const std::uint8_t* rgba,
+                        const std::vector<std::vector<std::uint8_t>>& smaller, bool mipmapped) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, rgba);
+    uploadSmaller(smaller, texture.width(), texture.height());
+    texture.glId = id;
+    entries_.push_back({texture.weak_from_this(), id, mipmapped});
 }
 
 void GlTextures::sweep() {

@@ -5,14 +5,16 @@
 #include <memory>
 #include <vector>
 
-namespace eng {
+#include "engine/render/Texture.h"
 
-class Texture;
+namespace eng {
 
 // The next smaller mipmap level of RGBA pixels (half each way, at least 1): the mean of the
 // four pixels each new one covers, or, where a side is odd or already 1, the level above read
 // bilinearly at the new pixel's centre, as a GL's own mipmap generation does.
 std::vector<std::uint8_t> nextMipmapLevel(const std::uint8_t* rgba, int width, int height);
+// Levels 1 and down to 1 x 1 of RGBA pixels, each made from the one above; any thread.
+std::vector<std::vector<std::uint8_t>> mipmapChain(const std::uint8_t* rgba, int width, int height);
 
 class GlTextures {
   public:
@@ -31,6 +33,12 @@ class GlTextures {
     // Binds the texture (uploading it the first time, and making its mipmaps the first time it
     // is sampled through them) to unit 0 with a sampler for `wrap`.
     void bind(const Texture& texture, Wrap wrap);
+    // Uploads a texture that is not on the GL yet from pixels decoded ahead, with `smaller`
+    // its mipmap chain (mipmapChain) or empty for a picture drawn at about its own size;
+    // nothing when it is uploaded already or the pixels do not fit it. Leaves it bound.
+    void upload(const Texture& texture, const std::vector<std::uint8_t>& rgba,
+                const std::vector<std::vector<std::uint8_t>>& smaller);
+    bool isUploaded(const Texture& texture) const { return texture.glId != 0; }
     // Binds a GL texture of the caller's own (one level, no mipmaps) with the Flat sampler.
     void bindFlat(unsigned glId);
     // Frees the GL textures of Texture objects that no longer exist; once a frame is plenty.
@@ -45,6 +53,8 @@ class GlTextures {
         bool mipmapped;
     };
     Entry* find(const Texture& texture);
+    void create(const Texture& texture, const std::uint8_t* rgba,
+                const std::vector<std::vector<std::uint8_t>>& smaller, bool mipmapped);
     std::vector<Entry> entries_;
     unsigned samplers_[3] = {0, 0, 0};
     bool trilinear_;

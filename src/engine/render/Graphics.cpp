@@ -5,10 +5,17 @@
 #include "engine/render/GlPainter2D.h"
 #include "engine/render/GlTextures.h"
 #include "engine/render/HeadlessPainter2D.h"
+#include "engine/render/Preloader.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 
 namespace eng {
+
+namespace {
+// The milliseconds of a frame that go to work ahead: with the splash or the menu drawn in about
+// 4 ms and one job overrunning, a frame stays under 16 ms.
+constexpr double kPreloadBudgetMs = 5.0;
+}  // namespace
 
 Graphics::Graphics(Engine& engine, Window* window)
     : engine_(engine),
@@ -20,6 +27,8 @@ Graphics::Graphics(Engine& engine, Window* window)
         renderer_ = std::make_unique<Renderer>(engine, *glTextures_, *glPainter_);
         renderer_->setKeepBackdrop(window->softwareRenderer());
         engine.addSystem(renderer_.get());
+        preloader_ = std::make_unique<Preloader>(engine, *glTextures_, *renderer_, *glPainter_);
+        engine.setService<Preloader>(preloader_.get());
     } else {
         headless_ = std::make_unique<HeadlessPainter2D>(fonts_);
     }
@@ -36,6 +45,7 @@ Graphics::~Graphics() {
     engine_.setService<TextureCache>(nullptr);
     engine_.setService<FontLibrary>(nullptr);
     engine_.setService<GuiPass>(nullptr);
+    engine_.setService<Preloader>(nullptr);
     engine_.removeSystem(gui_.get());
     if (renderer_) engine_.removeSystem(renderer_.get());
 }
@@ -50,8 +60,11 @@ void Graphics::finishFrame() {
         glPainter_->setClip(nullptr);
         glPainter_->flush();
     }
-    // From the second frame: the first is the one the player waits for.
-    if (renderer_ && ++frames_ > 1) renderer_->buildAhead();
+    // From the second frame: the first is the one the player waits for. The shaders are built
+    // first, a frame each, so that the compiler is let go before the next scene's pictures and
+    // shaders take a few milliseconds a frame (the two together would hold the most memory).
+    if (renderer_ && ++frames_ > 1 && !renderer_->buildAhead(kPreloadBudgetMs))
+        preloader_->step(kPreloadBudgetMs);
     // Pictures of the scene before that no one holds any more go with it.
     if (engine_.sceneName() != scene_) {
         scene_ = engine_.sceneName();

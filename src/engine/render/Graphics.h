@@ -18,6 +18,7 @@ class GlTextures;
 class GuiPass;
 class HeadlessPainter2D;
 class Painter2D;
+class Preloader;
 class Renderer;
 class Window;
 
@@ -38,6 +39,8 @@ class Graphics {
     // The headless painter (null with a window), e.g. to record what a frame drew.
     HeadlessPainter2D* headlessPainter() { return headless_.get(); }
     Renderer* renderer() { return renderer_.get(); }
+    // Null headless.
+    Preloader* preloader() { return preloader_.get(); }
 
   private:
     Engine& engine_;
@@ -49,6 +52,7 @@ class Graphics {
     std::unique_ptr<GlPainter2D> glPainter_;
     std::unique_ptr<HeadlessPainter2D> headless_;
     std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<Preloader> preloader_;
     std::unique_ptr<GuiPass> gui_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -366,10 +367,35 @@ Renderer::Renderer(Engine& engine, GlTextures& textures, GlPainter2D& painter)
     glGenVertexArrays(1, &emptyVao_);
 }
 
+void Renderer::buildWarmMesh() {
+    if (warmVao_) return;
+    // Three vertices on one point, laid out as every mesh is: a triangle of no area, which
+    // the GL sets up for (compiling what the state needs) and which covers no pixel.
+    const Vertex3D vertices[3] = {};
+    const std::uint32_t indices[3] = {0, 1, 2};
+    glGenVertexArrays(1, &warmVao_);
+    glGenBuffers(1, &warmVbo_);
+    glGenBuffers(1, &warmIbo_);
+    glBindVertexArray(warmVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, warmVbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, warmIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STATIC_DRAW);
+    gl::vertexAttribute(0, 3, GL_FLOAT, false, sizeof(Vertex3D), offsetof(Vertex3D, position));
+    gl::vertexAttribute(1, 3, GL_FLOAT, false, sizeof(Vertex3D), offsetof(Vertex3D, normal));
+    gl::vertexAttribute(2, 2, GL_FLOAT, false, sizeof(Vertex3D), offsetof(Vertex3D, uv));
+    glBindVertexArray(0);
+}
+
 Renderer::~Renderer() {
     if (query_) glDeleteQueries(1, &query_);
     for (auto& [key, g] : meshes_) release(g);
     glDeleteVertexArrays(1, &emptyVao_);
+    if (warmVao_) {
+        glDeleteVertexArrays(1, &warmVao_);
+        glDeleteBuffers(1, &warmVbo_);
+        glDeleteBuffers(1, &warmIbo_);
+    }
     for (const MeshProgram& p : programs_)
         if (p.id) glDeleteProgram(p.id);
     if (skyProgram_) glDeleteProgram(skyProgram_);
@@ -436,14 +462,20 @@ Renderer::GpuMesh* Renderer::upload(const std::shared_ptr<Mesh>& mesh) {
                      mesh->indices.data(), usage);
         g.count = static_cast<int>(mesh->indices.size());
         g.revision = mesh->revision();
-        g.faceted = mesh->topology() == Mesh::Topology::Triangles;
-        for (std::size_t i = 0; g.faceted && i + 2 < mesh->indices.size(); i += 3) {
-            const glm::vec3& n = mesh->vertices[mesh->indices[i]].normal;
-            g.faceted = n == mesh->vertices[mesh->indices[i + 1]].normal &&
-                        n == mesh->vertices[mesh->indices[i + 2]].normal;
-        }
+        g.faceted = faceted(*mesh);
     }
     return &g;
+}
+
+bool Renderer::faceted(const Mesh& mesh) {
+    if (mesh.topology() != Mesh::Topology::Triangles) return false;
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const glm::vec3& n = mesh.vertices[mesh.indices[i]].normal;
+        if (n != mesh.vertices[mesh.indices[i + 1]].normal ||
+            n != mesh.vertices[mesh.indices[i + 2]].normal)
+            return false;
+    }
+    return true;
 }
 
 Camera* Renderer::mainCamera() const {
@@ -482,17 +514,22 @@ void Renderer::buildSky() {
     skyFlip_ = glGetUniformLocation(skyProgram_, "uFlip");
 }
 
-void Renderer::buildAhead() {
-    if (compilerReleased_) return;
+bool Renderer::buildAhead(double budgetMs) {
+    if (compilerReleased_) return false;
+    const auto start = std::chrono::steady_clock::now();
+    auto spent = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                   .count() >= budgetMs;
+    };
     // Every kind a material can make: a highlight needs light, and so does light a vertex.
     for (int kind : {0, 1, 2, 3, 6, 7, 10, 11, 14, 15})
         if (!programs_[kind].built) {
             program(kind);
-            return;
+            if (spent()) return true;
         }
     if (!skyBuilt_) {
         buildSky();
-        return;
+        return true;
     }
     compilerReleased_ = true;
     glReleaseShaderCompiler();
@@ -500,15 +537,77 @@ void Renderer::buildAhead() {
     // What the compiler held lies in small blocks amid others; the pages they leave go back.
     malloc_trim(0);
 #endif
+    return true;
 }
 
-void Renderer::drawSky(const Camera& camera, bool upsideDown) {
+Renderer::MeshProgram& Renderer::bindMaterial(const Material& m, bool faceted) {
+    if (m.doubleSided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    const int kind = programKind(m, faceted);
+    MeshProgram& p = program(kind);
+    if (kind != currentProgram_) glUseProgram(p.id);
+    currentProgram_ = kind;
+    if (m.texture)
+        textures_.bind(*m.texture, m.repeat ? GlTextures::Wrap::Repeat : GlTextures::Wrap::Clamp);
+    return p;
+}
+
+void Renderer::beginMeshState() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Front faces wind clockwise in the left-handed world (see Mesh.h).
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    currentProgram_ = -1;
+}
+
+void Renderer::endMeshState() {
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void Renderer::warm(const Material& m, bool faceted) {
+    buildWarmMesh();
+    glDisable(GL_SCISSOR_TEST);
+    beginMeshState();
+    // As the 3D pass draws the opaque and then the transparent.
+    if (m.transparent) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    bindMaterial(m, faceted);
+    glBindVertexArray(warmVao_);
+    glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+    endMeshState();
+}
+
+void Renderer::warmSky() {
+    beginMeshState();
+    glDepthMask(GL_FALSE);
+    // The sky covers the screen: an empty scissor box keeps every pixel as it is.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    drawSky({}, {}, false);
+    glDisable(GL_SCISSOR_TEST);
+    endMeshState();
+}
+
+void Renderer::drawSky(const Color& bottom, const Color& top, bool upsideDown) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     buildSky();
     glUseProgram(skyProgram_);
-    setColor(skyBottom_, camera.clearColor);
-    setColor(skyTop_, *camera.skyColor);
+    currentProgram_ = -1;
+    setColor(skyBottom_, bottom);
+    setColor(skyTop_, top);
     glUniform1f(skyFlip_, upsideDown ? -1.0f : 1.0f);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -582,11 +681,8 @@ void Renderer::render3D() {
         // Clip y turned over, for the backdrop.
         const glm::mat4 upsideDown = glm::scale(glm::mat4(1.0f), {1.0f, -1.0f, 1.0f}) * viewProj;
         const glm::mat4* frameViewProj = &viewProj;
-        int current = -1;
-        auto use = [&](int kind) -> const MeshUniforms& {
-            MeshProgram& p = program(kind);
-            if (kind != current) glUseProgram(p.id);
-            current = kind;
+        auto use = [&](const Material& m, bool faceted) -> const MeshUniforms& {
+            MeshProgram& p = bindMaterial(m, faceted);
             if (!p.frame) {
                 p.frame = true;
                 glUniformMatrix4fv(p.u.viewProj, 1, GL_FALSE, glm::value_ptr(*frameViewProj));
@@ -598,29 +694,18 @@ void Renderer::render3D() {
             }
             return p.u;
         };
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        // Front faces wind clockwise in the left-handed world (see Mesh.h).
-        glFrontFace(GL_CW);
-        glCullFace(GL_BACK);
+        beginMeshState();
 
         auto draw = [&](const DrawItem& item) {
             const Material& m = *item.renderer->material;
             GpuMesh* g = upload(item.renderer->mesh);
-            if (m.doubleSided)
-                glDisable(GL_CULL_FACE);
-            else
-                glEnable(GL_CULL_FACE);
-            const MeshUniforms& u = use(programKind(m, g->faceted));
+            const MeshUniforms& u = use(m, g->faceted);
             glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
             const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
             glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
             setColor(u.color, m.color);
             glUniform1f(u.specular, m.specular);
             glUniform1f(u.shininess, m.shininess);
-            if (m.texture)
-                textures_.bind(*m.texture,
-                               m.repeat ? GlTextures::Wrap::Repeat : GlTextures::Wrap::Clamp);
             const GLenum mode =
                 item.renderer->mesh->topology() == Mesh::Topology::Lines ? GL_LINES : GL_TRIANGLES;
             counted(item.renderer->gameObject().name(),
@@ -633,8 +718,7 @@ void Renderer::render3D() {
             for (const DrawItem* item : items) draw(*item);
             if (camera->skyColor) {
                 glDepthMask(GL_FALSE);
-                counted("sky", [&] { drawSky(*camera, upside); });
-                current = -1;
+                counted("sky", [&] { drawSky(camera->clearColor, *camera->skyColor, upside); });
             }
         };
         // Into the window, or upside down into the backdrop.
@@ -693,10 +777,7 @@ void Renderer::render3D() {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         for (const DrawItem& item : transparent) draw(item);
-        glDepthMask(GL_TRUE);
-        glBindVertexArray(0);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_DEPTH_TEST);
+        endMeshState();
     }
     painter_.beginFrame(w, h);
 }

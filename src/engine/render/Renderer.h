@@ -14,6 +14,7 @@
 namespace eng {
 
 class Camera;
+struct Color;
 class GlPainter2D;
 class GlTextures;
 class Light;
@@ -40,15 +41,27 @@ class Renderer : public System {
         long long fragments;
     };
     void setCountFragments(bool on) { counting_ = on; }
-    // Builds one mesh shader not built yet (or the sky's), a frame at a time from the launch,
-    // so that the first frame of a court does not build them all; once every one is built the
-    // GL's shader compiler is let go (its built-in functions alone are 6 MB on Mesa).
-    void buildAhead();
+    // Builds the mesh shaders not built yet (and the sky's) until `budgetMs` is spent, a frame
+    // at a time from the launch, so that the first frame of a court does not build them all;
+    // once every one is built the GL's shader compiler is let go (its built-in functions alone
+    // are 6 MB on Mesa). Answers whether it did anything.
+    bool buildAhead(double budgetMs);
     const std::vector<FragmentCount>& fragmentsLastFrame() const { return counts_; }
     // Keeps the opaque meshes that stand still drawn in a backdrop of their own, so that a
     // frame shades only what moves (for a software rasteriser; off by default).
     void setKeepBackdrop(bool on);
     bool keepsBackdrop() const { return backdrop_ != nullptr; }
+    // Makes the GL ready to draw a material as the 3D pass draws it into the window (its shader
+    // built, and compiled by a software GL for that state) by drawing a triangle of no area
+    // with it, for a faceted mesh or another (see programKind); its texture should be uploaded
+    // already. The sky likewise, through an empty scissor box. Nothing on screen changes.
+    void warm(const Material& material, bool faceted);
+    void warmSky();
+    // The mesh shader a material draws with (textured, lit, with a highlight, lit a vertex on a
+    // faceted mesh), 0 to 15.
+    static int programKind(const Material& m, bool faceted);
+    // Every triangle's corners share its normal (a box, a plane).
+    static bool faceted(const Mesh& mesh);
 
   private:
     struct GpuMesh {
@@ -70,13 +83,17 @@ class Renderer : public System {
         bool frame = false;  // this frame's uniforms are set
         MeshUniforms u{};
     };
-    // Of a material drawn on a mesh that is faceted or not.
-    static int programKind(const Material& m, bool faceted);
     MeshProgram& program(int kind);
     GpuMesh* upload(const std::shared_ptr<Mesh>& mesh);
     void release(GpuMesh& g);
     // Upside down into the backdrop.
-    void drawSky(const Camera& camera, bool upsideDown);
+    void drawSky(const Color& bottom, const Color& top, bool upsideDown);
+    // The state every mesh draws in, set at the start of the 3D pass, and put back after it.
+    void beginMeshState();
+    void endMeshState();
+    // Faces, program and texture for one material (blending and depth writes are the pass's).
+    MeshProgram& bindMaterial(const Material& m, bool faceted);
+    void buildWarmMesh();
     void buildSky();
 
     Engine& engine_;
@@ -85,6 +102,8 @@ class Renderer : public System {
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     MeshProgram programs_[16];
     unsigned skyProgram_ = 0, emptyVao_ = 0;
+    unsigned warmVao_ = 0, warmVbo_ = 0, warmIbo_ = 0;
+    int currentProgram_ = -1;  // the mesh program in use, -1 after another
     bool skyBuilt_ = false;
     bool compilerReleased_ = false;
     int skyBottom_ = -1, skyTop_ = -1, skyFlip_ = -1;

@@ -144,16 +144,19 @@ std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::vector<
     return fromPixels(width, height, std::move(rgba), std::move(name), nullptr);
 }
 
-const std::vector<std::uint8_t>& Texture::pixels() const {
-    if (rgba_.empty() && reload_) {
-        std::vector<std::uint8_t> again = reload_();
-        // The file may have changed since: only pixels of the same size will do.
-        if (again.size() ==
-            static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4)
-            rgba_ = std::move(again);
-        else
-            logWarn("texture '{}' cannot be decoded", name_);
+std::vector<std::uint8_t> Texture::decodeAgain() const {
+    if (!reload_) return {};
+    std::vector<std::uint8_t> again = reload_();
+    // The file may have changed since: only pixels of the same size will do.
+    if (again.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4) {
+        logWarn("texture '{}' cannot be decoded", name_);
+        return {};
     }
+    return again;
+}
+
+const std::vector<std::uint8_t>& Texture::pixels() const {
+    if (rgba_.empty() && reload_) rgba_ = decodeAgain();
     return rgba_;
 }
 

@@ -52,6 +52,10 @@ class Texture : public std::enable_shared_from_this<Texture> {
     // Drops the CPU copy when it can be had again; the GL calls it once it has the pixels.
     void releasePixels() const;
     bool pixelsResident() const { return !rgba_.empty(); }
+    // The pixels decoded afresh from where they came from, touching nothing of this texture, so
+    // another thread may call it while the texture is drawn (the preloader's worker does);
+    // empty when they cannot be had again or no longer fit the size.
+    std::vector<std::uint8_t> decodeAgain() const;
 
     // GL side, owned by the renderer: 0 until uploaded. The renderer sets it through const
     // pointers too (drawing takes `const Texture*`), hence mutable.

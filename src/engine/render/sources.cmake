@@ -8,6 +8,7 @@ target_sources(hoops_engine PRIVATE
   render/Graphics.cpp
   render/HeadlessPainter2D.cpp
   render/Mesh.cpp
+  render/Preloader.cpp
   render/PainterBase.cpp
   render/Renderer.cpp
   render/TextLayout.cpp

@@ -1,0 +1,61 @@
+// What the next scene needs on the GL before its first frame, asked of the window's preloader
+// while the scene before plays: the splash asks for the menu's court, ball and panels, the menu
+// for the game's head-up display. A scene that draws something new in its first frame adds it
+// here (a test checks the lists against what the first frames draw).
+#include "scenes/Preload.h"
+
+#include "engine/core/Engine.h"
+#include "engine/render/Material.h"
+#include "engine/render/Preloader.h"
+#include "gameplay/Look.h"
+#include "scenes/Scenes.h"
+#include "screens/LanguageSelectionDlg.h"
+#include "screens/TarnStartExitDlgHandler.h"
+
+namespace scenes {
+
+namespace {
+
+void addPictures(Preloads& p, eng::Engine& e, std::initializer_list<std::string> paths,
+                 bool drawnSmaller) {
+    for (const std::string& path : paths)
+        if (eng::TexturePtr t = look::texture(e, path)) p.pictures.push_back({t, drawnSmaller});
+}
+
+}  // namespace
+
+Preloads menuPreloads(eng::Engine& e) {
+    Preloads p;
+    for (const auto& [material, faceted] : CourtMaterials::make(e).surfaces())
+        p.surfaces.push_back({material, faceted});
+    p.surfaces.push_back({previewBallMaterial(e), false});
+    p.sky = true;
+    // The menu's title, and the sound question over it with the house promotion's own
+    // picture until one is downloaded.
+    // The buttons show at their own size on the menu and smaller in the dialog.
+    addPictures(p, e, {"ui/button", "ui/button_orange", "menu/exit_icon", "menu/exit_cancel"},
+                true);
+    addPictures(p, e,
+                {"ui/logo", "ui/panel", "ui/dim", "ui/button", "ui/button_orange",
+                 LanguageSelectionDlg::chosenFlag(), TarnStartExitDlgHandler::FALLBACK_PICTURE},
+                false);
+    return p;
+}
+
+Preloads gamePreloads(eng::Engine& e) {
+    Preloads p;
+    // The help card's hand.
+    addPictures(p, e, {"hud/swipe"}, true);
+    return p;
+}
+
+void preload(eng::Engine& e, const Preloads& p) {
+    auto* preloader = e.service<eng::Preloader>();
+    if (!preloader) return;
+    for (const Preloads::Surface& s : p.surfaces) preloader->material(s.material, s.faceted);
+    if (p.sky) preloader->sky();
+    for (const Preloads::Picture& picture : p.pictures)
+        preloader->picture(picture.texture, picture.drawnSmaller);
+}
+
+}  // namespace scenes

@@ -63,6 +63,7 @@ void Graphics::finishFrame() {
     // From the second frame: the first is the one the player waits for. The shaders are built
     // first, a frame each, so that the compiler is let go before the next scene's pictures and
     // shaders take a few milliseconds a frame (the two together would hold the most memory).
+    if (preloader_) preloader_->releaseStale();
     if (renderer_ && ++frames_ > 1 && !renderer_->buildAhead(kPreloadBudgetMs))
         preloader_->step(kPreloadBudgetMs);
     // Pictures of the scene before that no one holds any more go with it.

@@ -124,6 +124,7 @@ bool Preloader::runWarm(Warm& w) {
 }
 
 void Preloader::releaseStale() {
+    // A later scene is built: what the last one asked for it holds already, or never needed.
     const std::string& scene = engine_.sceneName();
     auto stale = [&](const auto& job) { return job.scene != scene; };
     for (const Upload& u : uploads_)
@@ -141,7 +142,6 @@ bool Preloader::step(double budgetMs) {
     auto spent = [&] {
         return std::chrono::duration<double, std::milli>(Clock::now() - start).count() >= budgetMs;
     };
-    // A later scene is built: what the last one asked for it holds already, or never needed.
     releaseStale();
     for (Upload& u : uploads_) {
         if (u.done) continue;

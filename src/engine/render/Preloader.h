@@ -44,6 +44,9 @@ class Preloader {
     // picture's upload or one shader warmed). Called once a frame after the frame is drawn;
     // answers whether it gave the GL any work.
     bool step(double budgetMs);
+    // Lets go of what scenes before the present one asked for and is not done: that scene
+    // holds what it uses. Once a frame, also when nothing else may run.
+    void releaseStale();
     // Nothing asked for is left to do.
     bool idle() const;
     // What it did, for the benchmark and the tests.
@@ -79,7 +82,6 @@ class Preloader {
     void startDecodes();
     bool ready(const TexturePtr& texture) const;
     bool runWarm(Warm& w);
-    void releaseStale();
 
     Engine& engine_;
     GlTextures& textures_;

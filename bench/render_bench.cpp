@@ -107,6 +107,9 @@ long maxRssKb() {
 // libraries, LLVM's among them, as far as it has been run).
 struct Rss {
     long kb = 0, fileKb = 0;
+    // Shared libraries mapped: each costs its loading and linking, and makes every later
+    // library's linking (the GL driver's) look through one more.
+    int libraries = 0;
 };
 Rss rssNow() {
     Rss r;
@@ -117,6 +120,16 @@ Rss rssNow() {
             std::sscanf(line, "RssFile: %ld", &r.fileKb);
         }
         std::fclose(f);
+    }
+    if (FILE* f = std::fopen("/proc/self/maps", "r")) {
+        std::set<std::string> files;
+        char line[4096];
+        while (std::fgets(line, sizeof line, f)) {
+            const char* path = std::strchr(line, '/');
+            if (path && std::strstr(path, ".so")) files.insert(path);
+        }
+        std::fclose(f);
+        r.libraries = static_cast<int>(files.size());
     }
     return r;
 }
@@ -175,6 +188,8 @@ void loadEverything(eng::Engine& engine, eng::Graphics& graphics, int& images, i
 // milliseconds the child spent in all (it exits right after the marker).
 struct Start {
     double ms = -1, cpuMs = -1;
+    // The child's peak resident memory (it exits right after its first frame).
+    double peakMb = -1;
 };
 Start timeToMarker(const std::vector<std::string>& argv, const char* marker) {
     int fds[2];
@@ -216,7 +231,8 @@ Start timeToMarker(const std::vector<std::string>& argv, const char* marker) {
     const auto toMs = [](const timeval& t) {
         return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
     };
-    return {ms, toMs(usage.ru_utime) + toMs(usage.ru_stime)};
+    return {ms, toMs(usage.ru_utime) + toMs(usage.ru_stime),
+            static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
 
 double median(std::vector<double> v) {
@@ -299,7 +315,7 @@ int main(int argc, char** argv) {
                                                "--data-dir",
                                                (dir / "data").string()};
         const std::vector<std::string> bare = {HOOPS_BENCH_BARE};
-        std::vector<double> gameMs, bareMs, gameCpu, bareCpu;
+        std::vector<double> gameMs, bareMs, gameCpu, bareCpu, gamePeak, barePeak;
         for (int i = 0; i <= starts; ++i) {
             const Start b = timeToMarker(bare, "presented");
             const Start g = timeToMarker(game, "\"event\":\"state\"");
@@ -313,6 +329,8 @@ int main(int argc, char** argv) {
             gameMs.push_back(g.ms);
             bareCpu.push_back(b.cpuMs);
             gameCpu.push_back(g.cpuMs);
+            barePeak.push_back(b.peakMb);
+            gamePeak.push_back(g.peakMb);
         }
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -322,10 +340,14 @@ int main(int argc, char** argv) {
                     median(bareCpu));
         std::printf("  hoops, the launch scene:      %7.1f ms (processor %.1f ms): %.1f ms more\n",
                     gm, median(gameCpu), gm - bm);
+        std::printf("  peak resident memory of each start: bare %.1f MB, hoops %.1f MB\n",
+                    median(barePeak), median(gamePeak));
         figures.push_back({"start_bare_ms", bm});
         figures.push_back({"start_ms", gm});
         figures.push_back({"start_bare_cpu_ms", median(bareCpu)});
         figures.push_back({"start_cpu_ms", median(gameCpu)});
+        figures.push_back({"start_bare_peak_mb", median(barePeak)});
+        figures.push_back({"start_peak_mb", median(gamePeak)});
     }
 
     eng::returnBigBlocksAtOnce();  // as the game does
@@ -492,12 +514,12 @@ int main(int argc, char** argv) {
         std::printf("assets loaded: %d images, %d sounds, fonts at 19 sizes x 2 faces\n", images,
                     sounds);
     std::printf(
-        "memory, resident after each stage (of it file pages: library code), and the "
-        "stage's time:\n");
+        "memory, resident after each stage (of it file pages: library code), the shared "
+        "libraries mapped, and the stage's time:\n");
     for (const auto& r : stages.rows)
-        std::printf("  %-24s %6.1f MB (%5.1f MB) %8.1f ms\n", r.name.c_str(),
+        std::printf("  %-24s %6.1f MB (%5.1f MB) %4d libraries %8.1f ms\n", r.name.c_str(),
                     static_cast<double>(r.rss.kb) / 1024.0,
-                    static_cast<double>(r.rss.fileKb) / 1024.0, r.ms);
+                    static_cast<double>(r.rss.fileKb) / 1024.0, r.rss.libraries, r.ms);
     const long peakKb = maxRssKb();
     std::printf("  peak with the bare context and loop: %6.1f MB\n",
                 static_cast<double>(barePeakKb) / 1024.0);

@@ -37,6 +37,8 @@ sed 's/^figures: //' "$out" | tr ' ' '\n' | tr '=' ' ' | sort -k1,1 -k2,2g |
                m["start_bare_ms"], m["start_ms"], m["start_bare_cpu_ms"], m["start_cpu_ms"]
              printf "loading:   the launch'"'"'s first frame %.1f ms, the slowest later frame to the game'"'"'s 60th %.1f ms; target none over 16 ms\n",
                m["first_frame_ms"], m["slowest_later_ms"]
+             printf "           peak memory of a start: bare %.1f MB, hoops %.1f MB\n",
+               m["start_bare_peak_mb"], m["start_peak_mb"]
              printf "memory:    bare GL context %.1f MB, with one bare shader drawn %.1f MB, the whole run %.1f MB: %.1f MB above the bare context; target at most 25 MB\n",
                m["peak_bare_mb"], m["peak_shader_mb"], m["peak_mb"], m["peak_above_bare_mb"]
              printf "frame:     bare loop %.3f ms, game %.3f ms: %.2fx (processor: bare %.3f ms, game %.3f ms: %.2fx); target at most 3x\n",

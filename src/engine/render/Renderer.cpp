@@ -330,18 +330,17 @@ struct Renderer::Backdrop {
               std::vector<const DrawItem*>& moving) {
         ++frame;
         for (const DrawItem& item : opaque) {
-            auto [it, fresh] = seen.try_emplace(item.renderer, Seen{Pose(item), 0, frame});
-            Seen& s = it->second;
-            if (!fresh) {
-                if (s.pose.same(item)) {
-                    ++s.frames;
-                } else {
-                    s.pose = Pose(item);
-                    s.frames = 0;
-                }
-                s.frame = frame;
+            auto it = seen.find(item.renderer);
+            if (it == seen.end()) {
+                it = seen.emplace(item.renderer, Seen{Pose(item), 0, frame}).first;
+            } else if (it->second.pose.same(item)) {
+                ++it->second.frames;
+            } else {
+                it->second.pose = Pose(item);
+                it->second.frames = 0;
             }
-            (s.frames >= kStillFrames ? still : moving).push_back(&item);
+            it->second.frame = frame;
+            (it->second.frames >= kStillFrames ? still : moving).push_back(&item);
         }
         std::erase_if(seen, [&](const auto& e) { return e.second.frame != frame; });
     }

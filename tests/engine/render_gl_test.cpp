@@ -364,8 +364,9 @@ TEST_F(GlScene, AFlatFaceLitOnceAVertexLooksAsLitAtEveryPixel) {
 
 TEST_F(GlScene, WhatStandsStillIsKeptDrawnAndEveryFrameLooksAsIfDrawnWhole) {
     // A lit wall and a pillar that stand still, a box that moves in front of and behind the
-    // wall and then stops, a glass pane over it all and the sky around: on a software GL the
-    // still meshes are kept drawn, and every frame must come out as drawing everything does.
+    // wall and then stops, a glass pane over it all, the sky around and a camera that pans for
+    // a moment: on a software GL the still meshes are kept drawn, and every frame must come out
+    // as drawing everything does.
     if (!graphics_->renderer()->keepsBackdrop()) GTEST_SKIP() << "kept only on a software GL";
     Camera& cam = camera("Main Camera", {0, 0, 0}, {0.9f, 0.6f, 0.3f, 1});
     cam.skyColor = Color{0.2f, 0.4f, 0.9f, 1};
@@ -381,15 +382,17 @@ TEST_F(GlScene, WhatStandsStillIsKeptDrawnAndEveryFrameLooksAsIfDrawnWhole) {
     lit("Pillar", {-2.5f, 0, 7}, {0.5f, 4, 0.5f}, {0.3f, 0.5f, 0.7f, 1});
     MeshRenderer* mover = lit("Mover", {0, 0, 6}, {1, 1, 1}, {0.9f, 0.2f, 0.2f, 1});
     box("Glass", {0.5f, 0, 4}, {1.5f, 1.5f, 0.05f}, {0.2f, 1, 0.4f, 0.4f}, true);
-    // The moving box's place and the wall's colour at each frame.
+    // The moving box's place, the wall's colour and the camera's place at each frame.
     auto stage = [&](int frame) {
+        const float pan = static_cast<float>(std::clamp(frame - 40, 0, 5));
+        cam.gameObject().transform().setPosition({0.05f * pan, 0, 0});
         const float t = static_cast<float>(std::min(frame, 12));
         mover->gameObject().transform().setPosition(
             {-2.0f + 0.25f * t, 0.2f, frame < 8 ? 6.0f : 9.0f});
         wall->material->color =
             frame < 24 ? Color{0.8f, 0.7f, 0.5f, 1} : Color{0.5f, 0.7f, 0.8f, 1};
     };
-    constexpr int kFrames = 40;
+    constexpr int kFrames = 56;
     std::vector<std::vector<std::uint8_t>> kept;
     std::vector<int> drawn;
     for (int frame = 0; frame < kFrames; ++frame) {
@@ -409,6 +412,11 @@ TEST_F(GlScene, WhatStandsStillIsKeptDrawnAndEveryFrameLooksAsIfDrawnWhole) {
     EXPECT_EQ(drawn[22], 1) << counts;
     EXPECT_EQ(drawn[24], 4) << counts;
     EXPECT_EQ(drawn[26], 2) << counts;
+    EXPECT_EQ(drawn[39], 1) << counts;
+    // While the camera moves all is drawn into the window; once it has stood still a while
+    // the backdrop is drawn again.
+    EXPECT_EQ(drawn[44], 4) << counts;
+    EXPECT_EQ(drawn[50], 4) << counts;
     EXPECT_EQ(drawn[kFrames - 1], 1) << counts;
     // The sky shows at the top, bluer than the clear colour at the bottom.
     auto blue = [&](int y) { return kept.back()[(static_cast<std::size_t>(y) * kW + 2) * 4 + 2]; };

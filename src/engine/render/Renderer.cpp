@@ -268,6 +268,11 @@ struct Renderer::Backdrop {
     };
     std::unordered_map<const MeshRenderer*, Seen> seen;
     std::uint64_t frame = 0;
+    // The camera, light and sky of the last frame, and for how many frames they have been the
+    // same: while the camera moves (following a throw) the backdrop would be drawn anew every
+    // frame, a copy for nothing.
+    std::vector<float> lastScene;
+    int sceneFrames = 0;
 
     ~Backdrop() { release(); }
     void release() {
@@ -740,8 +745,15 @@ void Renderer::render3D() {
                                    intensity, static_cast<float>(w), static_cast<float>(h)});
             for (const Color* c : {&lightColor, &skyAmbient, &groundAmbient, &clear, &sky})
                 key.insert(key.end(), {c->r, c->g, c->b, c->a});
+            if (key == backdrop_->lastScene) {
+                ++backdrop_->sceneFrames;
+            } else {
+                backdrop_->lastScene = key;
+                backdrop_->sceneFrames = 0;
+            }
             bool ready = backdrop_->holds(still, key);
-            if (!ready && !still.empty() && backdrop_->make(w, h)) {
+            if (!ready && !still.empty() && backdrop_->sceneFrames >= kStillFrames &&
+                backdrop_->make(w, h)) {
                 target(true);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 drawOpaqueAndSky(still, true);

@@ -1,7 +1,7 @@
 // What the next scene needs on the GL before its first frame, asked of the window's preloader
-// while the scene before plays: the splash asks for the menu's court, ball and panels, the menu
-// for the game's head-up display. A scene that draws something new in its first frame adds it
-// here (a test checks the lists against what the first frames draw).
+// while the scene before plays: the splash asks for the menu's court, ball and dialogs, the menu
+// for its selection panel's pictures and the game's help card. A scene that draws something new in
+// its first frame adds it here (a test checks the lists against what the first frames draw).
 #include "scenes/Preload.h"
 
 #include "engine/core/Engine.h"
@@ -44,8 +44,11 @@ Preloads menuPreloads(eng::Engine& e) {
 
 Preloads gamePreloads(eng::Engine& e) {
     Preloads p;
-    // The help card's hand.
-    addPictures(p, e, {"hud/swipe"}, true);
+    // The selection panel's music and ball buttons, the buttons' pressed look, and the game's
+    // help card.
+    addPictures(
+        p, e, {"Level/musicp", "ui/button_pressed", "ui/button_orange_pressed", "hud/swipe"}, true);
+    addPictures(p, e, {"GameImge/ball1", "ui/button_pressed", "ui/button_orange_pressed"}, false);
     return p;
 }
 

@@ -29,7 +29,8 @@ struct Preloads {
     bool sky = false;
 };
 
-// The menu's first frame, asked for by the splash; the game's, asked for by the menu.
+// The menu's first frame, asked for by the splash; the selection panel's and the game's first
+// frames, asked for by the menu.
 Preloads menuPreloads(eng::Engine& engine);
 Preloads gamePreloads(eng::Engine& engine);
 // Hands them to the window's preloader; nothing headless.

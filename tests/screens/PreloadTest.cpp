@@ -72,6 +72,24 @@ TEST_F(Preload, TheSplashAsksForWhatTheMenusFirstFrameDraws) {
     EXPECT_TRUE(left.empty()) << joined(left);
 }
 
+TEST_F(Preload, TheMenuAsksForWhatItsNextFramesDraw) {
+    launch("Splash");
+    stepsUntilScene("MainMenu");
+    // The court and the menu are on the GL: the menu adds what its dialogs and panel show.
+    scenes::Preloads all = scenes::menuPreloads(*engine);
+    const scenes::Preloads later = scenes::gamePreloads(*engine);
+    all.surfaces.insert(all.surfaces.end(), later.surfaces.begin(), later.surfaces.end());
+    all.pictures.insert(all.pictures.end(), later.pictures.begin(), later.pictures.end());
+    graphics->headlessPainter()->setRecording(true);
+    // The frame the sound question goes, and the one the selection panel comes.
+    tap(TarnStartExitDlgHandler::NO_BUTTON);
+    auto left = missing(all);
+    EXPECT_TRUE(left.empty()) << "without the question: " << joined(left);
+    tap("PlayButton");
+    left = missing(all);
+    EXPECT_TRUE(left.empty()) << "the panel: " << joined(left);
+}
+
 TEST_F(Preload, TheMenuAsksForWhatTheGamesFirstFrameDraws) {
     launch("Splash");
     stepsUntilScene("MainMenu");

@@ -14,7 +14,7 @@ namespace eng {
 namespace {
 // The milliseconds of a frame that go to work ahead: with the splash or the menu drawn in about
 // 4 ms and one job overrunning, a frame stays under 16 ms.
-constexpr double kPreloadBudgetMs = 5.0;
+constexpr double kPreloadBudgetMs = 3.0;
 }  // namespace
 
 Graphics::Graphics(Engine& engine, Window* window)

@@ -39,6 +39,8 @@ Preloads menuPreloads(eng::Engine& e) {
                 {"ui/logo", "ui/panel", "ui/dim", "ui/button", "ui/button_orange",
                  LanguageSelectionDlg::chosenFlag(), TarnStartExitDlgHandler::FALLBACK_PICTURE},
                 false);
+    // The menu's buttons, its play button, the sound question and its answers.
+    p.faces = {{20, true}, {36, true}, {30, true}, {24, true}};
     return p;
 }
 
@@ -49,6 +51,8 @@ Preloads gamePreloads(eng::Engine& e) {
     addPictures(
         p, e, {"Level/musicp", "ui/button_pressed", "ui/button_orange_pressed", "hud/swipe"}, true);
     addPictures(p, e, {"GameImge/ball1", "ui/button_pressed", "ui/button_orange_pressed"}, false);
+    // The panel's captions and choices, and the help card's line.
+    p.faces = {{13, true}, {16, false}, {17, true}, {29, true}, {26, true}};
     return p;
 }
 
@@ -57,6 +61,7 @@ void preload(eng::Engine& e, const Preloads& p) {
     if (!preloader) return;
     for (const Preloads::Surface& s : p.surfaces) preloader->material(s.material, s.faceted);
     if (p.sky) preloader->sky();
+    for (const auto& [size, bold] : p.faces) preloader->font(size, bold);
     for (const Preloads::Picture& picture : p.pictures)
         preloader->picture(picture.texture, picture.drawnSmaller);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Texture.h"
@@ -27,6 +28,8 @@ struct Preloads {
     // The 2D pass's pictures.
     std::vector<Picture> pictures;
     bool sky = false;
+    // The faces its texts are written in: pixel size, bold.
+    std::vector<std::pair<int, bool>> faces;
 };
 
 // The menu's first frame, asked for by the splash; the selection panel's and the game's first

@@ -37,7 +37,10 @@ struct Preload : ScreensFixture {
             if (!meshes.count(stateOf(*r->material, eng::Renderer::faceted(*r->mesh))))
                 out.push_back("mesh " + o->name());
         }
+        const std::set<std::pair<int, bool>> faces(asked.faces.begin(), asked.faces.end());
         for (const eng::DrawCall& c : graphics->headlessPainter()->calls()) {
+            if (c.kind == eng::DrawCall::Kind::Text && !faces.count({c.fontSize, c.bold}))
+                out.push_back("face " + std::to_string(c.fontSize) + (c.bold ? " bold" : ""));
             if (c.kind != eng::DrawCall::Kind::Texture) continue;
             const eng::TexturePtr t = texture(c.texture);
             if (!t) continue;
@@ -80,6 +83,7 @@ TEST_F(Preload, TheMenuAsksForWhatItsNextFramesDraw) {
     const scenes::Preloads later = scenes::gamePreloads(*engine);
     all.surfaces.insert(all.surfaces.end(), later.surfaces.begin(), later.surfaces.end());
     all.pictures.insert(all.pictures.end(), later.pictures.begin(), later.pictures.end());
+    all.faces.insert(all.faces.end(), later.faces.begin(), later.faces.end());
     graphics->headlessPainter()->setRecording(true);
     // The frame the sound question goes, and the one the selection panel comes.
     tap(TarnStartExitDlgHandler::NO_BUTTON);
@@ -103,6 +107,7 @@ TEST_F(Preload, TheMenuAsksForWhatTheGamesFirstFrameDraws) {
     scenes::Preloads all = scenes::menuPreloads(*engine);
     all.surfaces.insert(all.surfaces.end(), asked.surfaces.begin(), asked.surfaces.end());
     all.pictures.insert(all.pictures.end(), asked.pictures.begin(), asked.pictures.end());
+    all.faces.insert(all.faces.end(), asked.faces.begin(), asked.faces.end());
     const auto left = missing(all);
     EXPECT_TRUE(left.empty()) << joined(left);
 }

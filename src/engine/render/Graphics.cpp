@@ -27,7 +27,8 @@ Graphics::Graphics(Engine& engine, Window* window)
         renderer_ = std::make_unique<Renderer>(engine, *glTextures_, *glPainter_);
         renderer_->setKeepBackdrop(window->softwareRenderer());
         engine.addSystem(renderer_.get());
-        preloader_ = std::make_unique<Preloader>(engine, *glTextures_, *renderer_, *glPainter_);
+        preloader_ =
+            std::make_unique<Preloader>(engine, *glTextures_, *renderer_, *glPainter_, fonts_);
         engine.setService<Preloader>(preloader_.get());
     } else {
         headless_ = std::make_unique<HeadlessPainter2D>(fonts_);

@@ -40,7 +40,13 @@ void HeadlessPainter2D::drawRuns(const TextRun* runs, int count, const Rect& box
     // A missing font draws no text in the window either (and is logged there the same way).
     if (!fonts().font(style.fontSize, style.bold) || !recording_) return;
     for (int i = 0; i < count; ++i)
-        record({DrawCall::Kind::Text, {}, box, tinted(runs[i].color), std::string(runs[i].text)});
+        record({DrawCall::Kind::Text,
+                {},
+                box,
+                tinted(runs[i].color),
+                std::string(runs[i].text),
+                style.fontSize,
+                style.bold});
 }
 
 }  // namespace eng

@@ -17,6 +17,8 @@ struct DrawCall {
     Rect rect;            // the texture's or fill's rectangle, or the text's box
     Color color;          // after the global tint
     std::string text;     // plain text, for Kind::Text
+    int fontSize = 0;     // and its face, for Kind::Text
+    bool bold = false;
 };
 
 class HeadlessPainter2D : public PainterBase {

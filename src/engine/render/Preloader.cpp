@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Worker.h"
+#include "engine/render/Fonts.h"
 #include "engine/render/GlPainter2D.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
@@ -20,8 +21,9 @@ struct Preloader::Decoded {
     std::vector<std::vector<std::uint8_t>> smaller;
 };
 
-Preloader::Preloader(Engine& engine, GlTextures& textures, Renderer& renderer, GlPainter2D& painter)
-    : engine_(engine), textures_(textures), renderer_(renderer), painter_(painter) {}
+Preloader::Preloader(Engine& engine, GlTextures& textures, Renderer& renderer, GlPainter2D& painter,
+                     FontLibrary& fonts)
+    : engine_(engine), textures_(textures), renderer_(renderer), painter_(painter), fonts_(fonts) {}
 
 Preloader::~Preloader() = default;
 
@@ -83,6 +85,10 @@ void Preloader::picture(TexturePtr texture, bool drawnSmaller) {
 
 void Preloader::sky() {
     warms_.push_back({nullptr, nullptr, false, GlTextures::Wrap::Flat, engine_.sceneName()});
+}
+
+void Preloader::font(int pixelSize, bool bold) {
+    faces_.emplace_back(pixelSize, bold);
 }
 
 bool Preloader::ready(const TexturePtr& texture) const {
@@ -170,6 +176,11 @@ bool Preloader::step(double budgetMs) {
         startDecodes();
     }
     startDecodes();
+    // A face is opened from its file in a fraction of a millisecond; the library keeps it.
+    while (!faces_.empty() && !spent()) {
+        fonts_.font(faces_.back().first, faces_.back().second);
+        faces_.pop_back();
+    }
     for (Warm& w : warms_) {
         if (w.done) continue;
         if (spent()) return worked;
@@ -181,7 +192,7 @@ bool Preloader::step(double budgetMs) {
 }
 
 bool Preloader::idle() const {
-    return uploads_.empty() && warms_.empty();
+    return uploads_.empty() && warms_.empty() && faces_.empty();
 }
 
 }  // namespace eng

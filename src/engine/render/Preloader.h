@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/render/GlTextures.h"
@@ -20,13 +21,15 @@
 namespace eng {
 
 class Engine;
+class FontLibrary;
 class GlPainter2D;
 class Renderer;
 struct Material;
 
 class Preloader {
   public:
-    Preloader(Engine& engine, GlTextures& textures, Renderer& renderer, GlPainter2D& painter);
+    Preloader(Engine& engine, GlTextures& textures, Renderer& renderer, GlPainter2D& painter,
+              FontLibrary& fonts);
     ~Preloader();
     Preloader(const Preloader&) = delete;
     Preloader& operator=(const Preloader&) = delete;
@@ -39,6 +42,8 @@ class Preloader {
     void picture(TexturePtr texture, bool drawnSmaller = false);
     // The sky behind the court.
     void sky();
+    // A face the next scene writes in, opened ahead.
+    void font(int pixelSize, bool bold);
 
     // One frame's share of the work: jobs are started until `budgetMs` is spent (a job is a
     // picture's upload or one shader warmed). Called once a frame after the frame is drawn;
@@ -87,7 +92,9 @@ class Preloader {
     GlTextures& textures_;
     Renderer& renderer_;
     GlPainter2D& painter_;
+    FontLibrary& fonts_;
     std::vector<Upload> uploads_;
+    std::vector<std::pair<int, bool>> faces_;
     std::vector<Warm> warms_;
     std::set<StateKey> warmed_;
     Counts counts_;

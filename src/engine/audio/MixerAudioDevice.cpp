@@ -36,6 +36,14 @@ struct MixerAudioDevice::Session {
 
 namespace {
 
+// SDL_mixer readies a format's decoder the first time a file of it is loaded, with nothing to
+// keep two threads from doing it at once: a clip decoded on the worker while the main thread
+// opens a track could fail to decode for the rest of the run. One load at a time.
+std::mutex& loading() {
+    static std::mutex m;
+    return m;
+}
+
 // A clip's samples, decoded once from the file's bytes by whichever comes first: the worker's
 // job or the clip's first play. The session goes last, so the mixer closes after the chunk.
 class PendingChunk {
@@ -55,6 +63,7 @@ class PendingChunk {
         std::lock_guard<std::mutex> guard(mutex_);
         if (!decoded_) {
             SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+            std::lock_guard<std::mutex> load(loading());
             chunk_ = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
             decoded_ = true;
             std::vector<std::uint8_t>().swap(bytes_);
@@ -156,7 +165,10 @@ void MixerAudioDevice::play(int channel, const AudioClipPtr& clip, bool loop, fl
     stop(channel);
     if (clip->streamed()) {
         stopMusic();
-        music_ = Mix_LoadMUS(clip->streamFile().c_str());
+        {
+            std::lock_guard<std::mutex> load(loading());
+            music_ = Mix_LoadMUS(clip->streamFile().c_str());
+        }
         if (!music_) {
             logOnce("audio-stream:" + clip->name(),
                     fmt::format("sound '{}' cannot be streamed: {}", clip->name(), Mix_GetError()));

@@ -31,7 +31,7 @@ void buildLaunch(Engine& e) {
     splash.addComponent<SplashScene>()._TextureBg = look::texture(e, "ui/background");
 
     buildSplashScreen(e);
-    preload(e, menuPreloads(e));
+    preload(e, menuPreloads);
 }
 
 }  // namespace scenes

@@ -85,7 +85,7 @@ void buildMainMenu(Engine& e) {
                         {eng::ui::kTop, {104, -630}, {111, 74}});
     buildStartExitDialog(e, sprites);
     buildRateUsDialog(e, sprites);
-    preload(e, gamePreloads(e));
+    preload(e, gamePreloads);
 }
 
 }  // namespace

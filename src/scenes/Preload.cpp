@@ -56,14 +56,19 @@ Preloads gamePreloads(eng::Engine& e) {
     return p;
 }
 
-void preload(eng::Engine& e, const Preloads& p) {
-    auto* preloader = e.service<eng::Preloader>();
-    if (!preloader) return;
-    for (const Preloads::Surface& s : p.surfaces) preloader->material(s.material, s.faceted);
-    if (p.sky) preloader->sky();
-    for (const auto& [size, bold] : p.faces) preloader->font(size, bold);
-    for (const Preloads::Picture& picture : p.pictures)
-        preloader->picture(picture.texture, picture.drawnSmaller);
+void preload(eng::Engine& e, Preloads (*what)(eng::Engine&)) {
+    if (!e.service<eng::Preloader>()) return;
+    // From the scene's second frame: its first, which the player waits for, has enough to do.
+    e.callNextFrame([&e, what, scene = e.sceneName()] {
+        auto* preloader = e.service<eng::Preloader>();
+        if (!preloader || e.sceneName() != scene) return;
+        const Preloads p = what(e);
+        for (const Preloads::Surface& s : p.surfaces) preloader->material(s.material, s.faceted);
+        if (p.sky) preloader->sky();
+        for (const auto& [size, bold] : p.faces) preloader->font(size, bold);
+        for (const Preloads::Picture& picture : p.pictures)
+            preloader->picture(picture.texture, picture.drawnSmaller);
+    });
 }
 
 }  // namespace scenes

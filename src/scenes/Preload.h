@@ -36,7 +36,8 @@ struct Preloads {
 // frames, asked for by the menu.
 Preloads menuPreloads(eng::Engine& engine);
 Preloads gamePreloads(eng::Engine& engine);
-// Hands them to the window's preloader; nothing headless.
-void preload(eng::Engine& engine, const Preloads& preloads);
+// Hands what `what` makes to the window's preloader from the scene's next frame; nothing
+// headless.
+void preload(eng::Engine& engine, Preloads (*what)(eng::Engine&));
 
 }  // namespace scenes

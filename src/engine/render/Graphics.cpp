@@ -12,8 +12,11 @@
 namespace eng {
 
 namespace {
-// The milliseconds of a frame that go to work ahead: with the splash or the menu drawn in about
-// 4 ms and one job overrunning, a frame stays under 16 ms.
+// The milliseconds of a frame that go to work ahead. A job is begun only while less than this
+// is spent, so a job of several milliseconds (llvmpipe compiling a shader takes 6 to 8, the
+// court's wall uploads in 5) ends its frame's share, and the small ones go several a frame:
+// the splash or the menu is drawn in about 4 ms, and the launch's menu (at 0.5 s when no ad
+// network answers) finds its court ready.
 constexpr double kPreloadBudgetMs = 3.0;
 }  // namespace
 
@@ -62,7 +65,7 @@ void Graphics::finishFrame() {
         glPainter_->flush();
     }
     // From the second frame: the first is the one the player waits for. The shaders are built
-    // first, a frame each, so that the compiler is let go before the next scene's pictures and
+    // first, so that the compiler is let go before the next scene's pictures and
     // shaders take a few milliseconds a frame (the two together would hold the most memory).
     if (preloader_) preloader_->releaseStale();
     if (renderer_ && ++frames_ > 1 && !renderer_->buildAhead(kPreloadBudgetMs))

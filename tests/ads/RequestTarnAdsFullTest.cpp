@@ -53,7 +53,9 @@ TEST_F(Mediation, StoredSettingsApplyAndTheSecondNetworkIsOnWhenItsStatusHoldsA1
         });
         EXPECT_EQ(second.interstitials.size(), on ? 1u : 0u) << "status '" << status << "'";
         EXPECT_EQ(first.interstitial()->unit, "ca-app-pub-1111111111111111/2222222222");
-        if (on) EXPECT_EQ(second.interstitial()->unit, "3333333333333333_4444444444444444");
+        if (on) {
+            EXPECT_EQ(second.interstitial()->unit, "3333333333333333_4444444444444444");
+        }
         first.interstitials.clear();
         second.interstitials.clear();
     }

@@ -91,10 +91,6 @@ void Preloader::font(int pixelSize, bool bold) {
     faces_.emplace_back(pixelSize, bold);
 }
 
-bool Preloader::ready(const TexturePtr& texture) const {
-    return !texture || textures_.isUploaded(*texture);
-}
-
 bool Preloader::runWarm(Warm& w) {
     const Texture* texture = w.material ? w.material->texture.get() : w.picture.get();
     if (texture && !textures_.isUploaded(*texture)) {

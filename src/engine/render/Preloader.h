@@ -79,13 +79,14 @@ class Preloader {
         std::string scene;
         bool done = false;
     };
-    // What makes a state different for the GL: program kind, blending, texture and sampler.
+    // What makes a state different for the GL: program kind, blending, texture and sampler. A
+    // texture that went and one made at its address after it count as one: at worst a state
+    // is compiled at its first draw, as without a preloader.
     using StateKey = std::tuple<int, bool, const Texture*, int>;
 
     static constexpr int kDecodesAhead = 1;
     void upload(TexturePtr texture, bool mipmapped);
     void startDecodes();
-    bool ready(const TexturePtr& texture) const;
     bool runWarm(Warm& w);
 
     Engine& engine_;

@@ -41,7 +41,7 @@ void Preloader::upload(TexturePtr texture, bool mipmapped) {
 }
 
 void Preloader::startDecodes() {
-    // Decoded pictures wait for their upload in memory: a few at a time are decoded ahead.
+    // Decoded pictures wait in memory for their upload: only kDecodesAhead are decoded ahead.
     int ahead = 0;
     for (const Upload& u : uploads_) ahead += u.decoded && !u.done;
     for (Upload& u : uploads_) {

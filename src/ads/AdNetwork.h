@@ -36,6 +36,15 @@ class AdView {
     eng::Sink<> mOnImpression{impression_};
     eng::Sink<> mOnClicked{clicked_};
 
+    // Drops every receiver of the view's events: its owner lets the view go.
+    void forgetReceivers() {
+        loaded_.removeAll();
+        failed_.removeAll();
+        closed_.removeAll();
+        impression_.removeAll();
+        clicked_.removeAll();
+    }
+
     virtual void load() = 0;
     virtual bool isLoaded() const = 0;
     // An interstitial covers the screen until the player closes it; a banner shows at its

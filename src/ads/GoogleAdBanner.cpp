@@ -137,10 +137,7 @@ void GoogleAdBanner::disposeView(const std::shared_ptr<AdView>& view) {
     if (!view) return;
     ignoringFailures([&] { view->destroy(); });
     // Its receivers hold the view before it; once it is gone they are not needed.
-    view->mOnLoaded.removeAll();
-    view->mOnFailed.removeAll();
-    view->mOnImpression.removeAll();
-    view->mOnClicked.removeAll();
+    view->forgetReceivers();
 }
 
 void GoogleAdBanner::LoadBanner() {

@@ -116,13 +116,10 @@ void ScoreModuleHandler::stopEarlierChain() {
     // Each loader serves one request; with nobody subscribed its answer, or its failure, is
     // dropped when it comes.
     for (auto* loader : {&mListLoader, &mFlagLinkLoader}) {
-        if (*loader) {
-            (*loader)->_mTextLoaderEvent.removeAll();
-            (*loader)->_mTextLoaderEvent2.removeAll();
-        }
+        if (*loader) (*loader)->forgetReceivers();
         loader->reset();
     }
-    if (mFlagLoader) mFlagLoader->_mTextureLoaderEvent.removeAll();
+    if (mFlagLoader) mFlagLoader->forgetReceivers();
     mFlagLoader.reset();
 }
 

@@ -26,8 +26,8 @@ eng::Routine LoadTextFromServer::WaitForRequest(std::shared_ptr<LoadTextFromServ
     if (request->ok()) {
         const std::string text = request->body();
         // Each list hears the answer once.
-        self->text_.raise(eng::Raise::ThenClear, text);
-        self->text2_.raise(eng::Raise::ThenClear, text);
+        self->text_.raise(eng::Raise::Once, text);
+        self->text2_.raise(eng::Raise::Once, text);
     } else if (self->mGetFailureCallback) {
         // The first receivers keep their subscription after a failure.
         self->text_.raise("exception");
@@ -54,5 +54,5 @@ eng::Routine LoadImageFromServer::DownloadStaticTexture(std::shared_ptr<LoadImag
         co_await eng::WaitPicture{picture};
         texture = picture->texture();
     }
-    self->texture_.raise(eng::Raise::ThenClear, texture);
+    self->texture_.raise(eng::Raise::Once, texture);
 }

@@ -34,6 +34,11 @@ class LoadTextFromServer : public std::enable_shared_from_this<LoadTextFromServe
     void StartTextLoading(const std::string& aUrl, eng::Component* aOwner);
     void StartTextLoading(const std::string& aUrl, eng::Component* aOwner,
                           bool aGetFailureCallback);
+    // Nobody is told this loader's answer, or its failure, any more: the owner stopped waiting.
+    void forgetReceivers() {
+        text_.removeAll();
+        text2_.removeAll();
+    }
 
   private:
     eng::Routine WaitForRequest(std::shared_ptr<LoadTextFromServer> self,
@@ -52,6 +57,8 @@ class LoadImageFromServer : public std::enable_shared_from_this<LoadImageFromSer
     // The picture takes its own size once decoded; the given size is what it starts as. Only a
     // PNG of at most a million pixels is taken, decoded off the main loop.
     void LoadImage(const std::string& aUrl, eng::Component* aOwner, glm::vec2 aDimentionOfImage);
+    // Nobody is told this loader's picture any more: the owner stopped waiting.
+    void forgetReceivers() { texture_.removeAll(); }
 
   private:
     eng::Routine DownloadStaticTexture(std::shared_ptr<LoadImageFromServer> self,

@@ -115,24 +115,23 @@ TEST(Event, OneShotReceiverIsCalledOnceEvenFromANestedRaise) {
     EXPECT_EQ(hit.size(), 1u);
 }
 
-// Both forget the receivers they called; they differ on one that subscribes again while it
-// is being called: taken out first (Once), it waits for the next raise; ThenClear drops it.
-TEST(Event, RaiseOnceAndThenClearForgetTheirReceivers) {
-    for (const auto& [how, keeps] : {std::pair{Raise::Once, true}, {Raise::ThenClear, false}}) {
-        Signal<> answered;
-        int calls = 0;
-        std::function<void()> again = [&] {
-            ++calls;
-            answered.add("again", again);
-        };
+// A once-only raise forgets the receivers it called; one that subscribes again while it is
+// being called (the game asking for the next ad as the last one closes) waits for the next.
+TEST(Event, RaiseOnceForgetsItsReceiversButNotOneAddedWhileCalled) {
+    Signal<> answered;
+    int calls = 0;
+    std::function<void()> again = [&] {
+        ++calls;
         answered.add("again", again);
-        answered.add("other", [&] { ++calls; });
-        answered.raise(how);
-        EXPECT_EQ(calls, 2);
-        EXPECT_EQ(answered.size(), keeps ? 1u : 0u);
-        answered.raise(how);
-        EXPECT_EQ(calls, keeps ? 3 : 2);
-    }
+    };
+    answered.add("again", again);
+    answered.add("other", [&] { ++calls; });
+    answered.raise(Raise::Once);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(answered.size(), 1u);
+    answered.raise(Raise::Once);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(answered.size(), 1u);
 }
 
 TEST(Event, DeferredDeliveryWaitsForTheNextFrame) {
@@ -154,7 +153,7 @@ TEST(Event, DeferredDeliveryWaitsForTheNextFrame) {
     // Raised one frame later, then emptied: the receivers connected at the next frame hear it.
     got.clear();
     done.removeAll();
-    done.raise(Raise::NextFrame | Raise::ThenClear, "b");
+    done.raise(Raise::NextFrame | Raise::Once, "b");
     done.add("joined", [&](std::string s) { got.push_back("joined:" + s); });
     EXPECT_TRUE(got.empty());
     engine.frame(kFixedStep);
@@ -171,6 +170,13 @@ concept Raisable = requires(S& s) {
 };
 static_assert(Raisable<Signal<>>);
 static_assert(!Raisable<Sink<>>);
+// Nor can a subscriber forget the other subscribers: only the owner empties its signal.
+template <class S>
+concept ForgetsAll = requires(S& s) {
+    s.removeAll();
+};
+static_assert(ForgetsAll<Signal<>>);
+static_assert(!ForgetsAll<Sink<>>);
 
 TEST(Event, ScopedConnectionDisconnectsAtTheEndOfItsScopeUnlessReleased) {
     Signal<> tick;

@@ -277,6 +277,22 @@ void Engine::runStarts() {
     }
 }
 
+// One frame, in this order:
+//   1. input: the frame's touches, keys and script events are taken (`Input::beginFrame`);
+//      components created since the last frame get `start()`; calls queued for "the next
+//      frame" (deferred receivers, `Raise::NextFrame`) run.
+//   2. fixed steps: headless exactly one, in a window as many as the elapsed time holds (the
+//      stepper's catch-up is capped). Each step: the step's view of the input, the fixed clock
+//      (step count times 0.02 s), `fixedUpdate()` of every active component in creation
+//      order, then each system's step (physics), then their after-step work (trigger contacts
+//      buffered during the step are delivered here).
+//   3. `update()` of every active component, once a frame.
+//   4. HTTP: finished downloads are handed over (`HttpClient::poll`), then routines waiting on
+//      seconds, frames, conditions or downloads resume.
+//   5. destroyed objects are removed (their routines end first), then a scene load asked for
+//      during the frame takes place.
+//   6. drawing: the 3D scene, the immediate-mode GUI (`onGui()`), then the retained UI on top.
+// Headless, the frame's time is the fixed clock, so a run depends on its input alone.
 void Engine::frame(double elapsed) {
     ++frameCount_;
     frameDelta_ = config_.headless ? kFixedStep : std::max(0.0, elapsed);

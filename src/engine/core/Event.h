@@ -11,10 +11,11 @@
 // `add` answers a `Connection`; keep it in a `ScopedConnection` to drop the receiver when the
 // subscriber goes. Flags on add make a receiver one-shot (removed after its first call) or
 // deferred (called at the start of the next frame with the raised values). A raise with
-// `Raise::ThenClear` forgets every receiver afterwards (an answer that comes once, like a
-// download's); `Raise::Once` takes the receivers out first, so one that subscribes again
-// during the raise waits for the next; `Raise::NextFrame` delivers at the start of the next
-// frame to the receivers connected then.
+// `Raise::Once` is an answer that comes once (a download's, an ad that closed): it takes the
+// receivers out before calling them, so one that subscribes again while it is called waits for
+// the next raise; `Raise::NextFrame` delivers at the start of the next frame to the receivers
+// connected then. Only the owner can forget every receiver (`Signal::removeAll`): a subscriber
+// drops its own receivers, through their connections or `remove`.
 #pragma once
 
 #include <array>
@@ -69,9 +70,8 @@ enum class Connect : unsigned {
 // How a raise delivers; flags combine with |.
 enum class Raise : unsigned {
     Now = 0,
-    ThenClear = 1u << 0,  // then every receiver is forgotten, even one added during the raise
-    Once = 1u << 1,       // the receivers are taken out first; one added during it stays
-    NextFrame = 1u << 2,  // at the start of the next frame, to the receivers connected then
+    Once = 1u << 0,       // the receivers are taken out first; one added during it stays
+    NextFrame = 1u << 1,  // at the start of the next frame, to the receivers connected then
 };
 constexpr Connect operator|(Connect a, Connect b) {
     return static_cast<Connect>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
@@ -194,6 +194,7 @@ class Signal {
     }
     void remove(const std::string& name) { list_->removeKey(ReceiverKey::named(name)); }
 
+    // Forgets every receiver: the owner's to do (a subscriber removes its own).
     void removeAll() { list_->receivers.clear(); }
     bool empty() const { return list_->receivers.empty(); }
     std::size_t size() const { return list_->receivers.size(); }
@@ -270,7 +271,6 @@ class Signal {
         } else {
             deliver(list, args...);
         }
-        if (has(how, Raise::ThenClear)) list->receivers.clear();
     }
 
     template <class... Values>
@@ -342,7 +342,6 @@ class Sink {
         return signal_->addUnique(std::move(name), std::move(fn), owner, flags);
     }
     void remove(const std::string& name) { signal_->remove(name); }
-    void removeAll() { signal_->removeAll(); }
     bool empty() const { return signal_->empty(); }
     std::size_t size() const { return signal_->size(); }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
+#include <pugixml.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,6 +25,8 @@
 namespace {
 
 const std::filesystem::path kAssets = HOOPS_ASSETS_DIR;
+// The SVGs made from templates before they are rasterised.
+const std::filesystem::path kAssetSources = HOOPS_ASSET_SOURCES_DIR;
 
 const std::vector<std::string> kLanguages = {"English",  "French",  "Dutch",   "PORTUGUESE",
                                              "SPANISH",  "POLISH",  "RUSSIAN", "GERMAN",
@@ -220,6 +224,134 @@ TEST(ImageAssets, FramesColoursDigitsAndFlagsAreAllDifferent) {
     }
     EXPECT_EQ(mustLoad("TarnAdsDialog/CountrySelectionDialog/english").rgba,
               mustLoad("TarnAdsDialog/CountrySelectionDialog/English").rgba);
+}
+
+// Two pictures the game shows for the two states of one control (on and off, chosen or not,
+// pressed or not, Yes beside No): a player must be able to tell them apart, so a good share of
+// their pixels must differ clearly.
+TEST(ImageAssets, EveryTwoStatePairLooksDifferent) {
+    struct Pair {
+        std::string first;
+        std::string second;
+    };
+    const std::vector<Pair> pairs = {
+        {"GameImge/1", "GameImge/1s"},           // the zoom camera and its pressed look
+        {"GameImge/2", "GameImge/2s"},           // the distance camera and its pressed look
+        {"menu/soundon", "menu/soundoff"},       // sound on and off
+        {"Level/music", "Level/musicp"},         // a music track and the chosen one
+        {"menu/exit_icon", "menu/exit_cancel"},  // Yes and No
+        {"ui/button", "ui/button_pressed"},
+        {"ui/button_orange", "ui/button_orange_pressed"},
+        {"ui/star", "ui/star_on"},             // a rating star off and on
+        {"GameImge/ball1", "GameImge/ball2"},  // a ball still to throw and a ball lost
+    };
+    for (const auto& pair : pairs) {
+        const auto a = mustLoad(pair.first);
+        const auto b = mustLoad(pair.second);
+        ASSERT_EQ(a.width, b.width) << pair.first;
+        ASSERT_EQ(a.height, b.height) << pair.first;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < a.rgba.size(); i += 4) {
+            int most = 0;
+            for (int k = 0; k < 4; ++k)
+                most = std::max(most, std::abs(a.rgba[i + k] - b.rgba[i + k]));
+            if (most > 40) ++differing;
+        }
+        const double share = double(differing) / double(a.width * a.height);
+        EXPECT_GT(share, 0.05) << pair.first << " and " << pair.second << " differ in only "
+                               << differing << " pixels";
+    }
+}
+
+// Hue in degrees of an RGB colour, and its chroma (the largest channel less the smallest).
+std::pair<double, int> hueAndChroma(double r, double g, double b) {
+    const double hi = std::max({r, g, b});
+    const double lo = std::min({r, g, b});
+    const double c = hi - lo;
+    if (c <= 0.0) return {0.0, 0};
+    double h = hi == r   ? std::fmod((g - b) / c, 6.0)
+               : hi == g ? (b - r) / c + 2.0
+                         : (r - g) / c + 4.0;
+    h *= 60.0;
+    if (h < 0.0) h += 360.0;
+    return {h, int(c)};
+}
+
+// A round button's face wears its family's colour: green Yes, red No and close, blue for a
+// control that is on, grey for one that is off, orange for the chosen track. The dark lip and the
+// white icon are of low chroma, so the strongly coloured pixels are the face's.
+TEST(ImageAssets, RoundButtonsWearTheirColour) {
+    struct Face {
+        std::string resource;
+        double hueLow;  // degrees; a grey face has no strongly coloured pixels
+        double hueHigh;
+        bool grey;
+    };
+    const std::vector<Face> faces = {
+        {"GameImge/1", 200, 230, false},     {"GameImge/1s", 0, 0, true},
+        {"GameImge/2", 200, 230, false},     {"GameImge/2s", 200, 230, false},
+        {"menu/soundon", 200, 230, false},   {"menu/soundoff", 0, 0, true},
+        {"menu/exit_icon", 130, 155, false}, {"menu/exit_cancel", 0, 15, false},
+        {"ui/close", 0, 15, false},          {"Level/music", 200, 230, false},
+        {"Level/musicp", 20, 45, false},
+    };
+    for (const auto& face : faces) {
+        const auto image = mustLoad(face.resource);
+        double r = 0, g = 0, b = 0;
+        std::size_t coloured = 0;
+        std::size_t opaque = 0;
+        for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+            const auto* p = &image.rgba[i];
+            if (p[3] < 255) continue;
+            ++opaque;
+            if (hueAndChroma(p[0], p[1], p[2]).second < 60) continue;
+            ++coloured;
+            r += p[0];
+            g += p[1];
+            b += p[2];
+        }
+        ASSERT_GT(opaque, 0u) << face.resource;
+        const double share = double(coloured) / double(opaque);
+        if (face.grey) {
+            EXPECT_LT(share, 0.05) << face.resource << " is not grey";
+            continue;
+        }
+        if (share < 0.3) {
+            ADD_FAILURE() << face.resource << " has hardly any colour";
+            continue;
+        }
+        const double hue = hueAndChroma(r / coloured, g / coloured, b / coloured).first;
+        EXPECT_GE(hue, face.hueLow) << face.resource;
+        EXPECT_LE(hue, face.hueHigh) << face.resource;
+    }
+}
+
+// Every SVG made from a template has each of its fields filled: an empty attribute is a field
+// that lost its value (a colour dropped, a size gone).
+TEST(ImageAssets, NoGeneratedSvgHasAnEmptyAttribute) {
+    std::size_t svgs = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kAssetSources)) {
+        if (entry.path().extension() != ".svg") continue;
+        ++svgs;
+        pugi::xml_document doc;
+        const auto parsed = doc.load_file(entry.path().c_str());
+        ASSERT_TRUE(parsed) << entry.path() << ": " << parsed.description();
+        std::vector<pugi::xml_node> pending = {doc.document_element()};
+        while (!pending.empty()) {
+            const auto node = pending.back();
+            pending.pop_back();
+            for (const auto& attribute : node.attributes()) {
+                EXPECT_STRNE(attribute.value(), "")
+                    << entry.path().lexically_relative(kAssetSources).generic_string() << ": <"
+                    << node.name() << " " << attribute.name() << "=\"\">";
+            }
+            for (const auto& child : node.children()) {
+                if (child.type() == pugi::node_element) pending.push_back(child);
+            }
+        }
+    }
+    // Round buttons, ball icons and textures, flags, digits, spinner frames, dialog buttons, stars.
+    EXPECT_GT(svgs, 50u) << "the templated SVGs are missing from " << kAssetSources;
 }
 
 // Mean difference of two pixel lines across (column x0 and x1) or down (rows y0 and y1).

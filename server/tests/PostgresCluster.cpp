@@ -1,9 +1,7 @@
 #include "PostgresCluster.h"
 
 #include <libpq-fe.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "LoopbackPort.h"
 #include "ServerProcess.h"
 
 namespace hoops::server::test {
@@ -34,18 +33,6 @@ std::string findBinaries() {
                std::stoi(b.parent_path().filename().string());
     });
     return found.back().string();
-}
-
-int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 // The server refuses to run as root: as root the cluster belongs to the postgres user.
@@ -102,7 +89,7 @@ PostgresCluster::PostgresCluster(const std::string& binaries, bool synced,
     }
     // The tests kill hoops-server, never the database, so the shared cluster may skip its
     // own syncs; that keeps CREATE DATABASE per test cheap.
-    mPort = freePort();
+    mPort = unusedLoopbackPort();
     std::string options = "-p " + std::to_string(mPort) + " -k " + mFolder +
                           " -c listen_addresses=127.0.0.1 -c max_connections=200";
     if (!synced) options += " -c fsync=off";

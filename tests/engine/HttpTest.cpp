@@ -9,10 +9,8 @@
 #include <vector>
 
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include "LoopbackPort.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Http.h"
 
@@ -100,19 +98,6 @@ class LocalServer {
     std::thread thread_;
 };
 
-// A port on which nothing listens: bound, then closed.
-int deadPort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 std::shared_ptr<HttpRequest> fetch(HttpClient& client, const std::string& url) {
     auto r = client.get(url);
     for (int i = 0; i < 400 && !r->done(); ++i) client.wait(20);
@@ -136,7 +121,7 @@ TEST(Http, AnswersAndErrors) {
     const Case cases[] = {
         {server.url("/hello"), true, "hi#there<br/>", ""},
         {server.url("/missing"), false, "", "HTTP 404"},
-        {"http://127.0.0.1:" + std::to_string(deadPort()) + "/", false, "", "onnect"},
+        {"http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/", false, "", "onnect"},
         {server.url("/slow"), false, "", "timed out"},
         {server.url("/big"), false, "", "larger than 4096"},
         {server.url("/big-chunked"), false, "", "larger than 4096"},

@@ -2,7 +2,7 @@
 // step, the zoom mode and a swipe that ends `dx` reference pixels to the side of where it
 // began (480 x 800 screen, 200 pixels upward), told as a clean basket (the ball touched nothing
 // on its way in), a basket off the rim or board, or a miss. The aim sweep and the aim tests
-// both throw through here, one throw per fresh game.
+// both throw through here, one throw per fresh game; the floor test swipes through here too.
 #pragma once
 
 #include <memory>
@@ -38,6 +38,20 @@ struct ThrowResult {
     float speedY = 0, speedZ = 0;  // the ball's launch speeds at distance step 0
 };
 
+// A swipe 200 reference pixels upward that ends `dx` to the side, one step a touch; the ball
+// sees its end at the next step.
+inline void swipe(eng::Engine& engine, float dx) {
+    auto step = [&] { engine.frame(eng::kFixedStep); };
+    eng::Input& in = engine.input();
+    in.injectTouch(0, eng::TouchPhase::Began, {240, 200});
+    step();
+    in.injectTouch(0, eng::TouchPhase::Moved, {240 + dx / 2, 300});
+    step();
+    in.injectTouch(0, eng::TouchPhase::Moved, {240 + dx, 400});
+    step();
+    in.injectTouch(0, eng::TouchPhase::Ended, {240 + dx, 400});
+}
+
 inline ThrowResult throwOnce(int far, bool zoom, float dx) {
     eng::setLogQuiet(true);
     eng::LaunchValues::resetAll();
@@ -56,14 +70,7 @@ inline ThrowResult throwOnce(int far, bool zoom, float dx) {
         auto step = [&] { engine.frame(eng::kFixedStep); };
         for (int i = 0; i < 5; ++i) step();  // the first steps of a game read no swipe
 
-        eng::Input& in = engine.input();
-        in.injectTouch(0, eng::TouchPhase::Began, {240, 200});
-        step();
-        in.injectTouch(0, eng::TouchPhase::Moved, {240 + dx / 2, 300});
-        step();
-        in.injectTouch(0, eng::TouchPhase::Moved, {240 + dx, 400});
-        step();
-        in.injectTouch(0, eng::TouchPhase::Ended, {240 + dx, 400});
+        swipe(engine, dx);
         eng::Ref<eng::GameObject> ball;
         for (const auto& o : engine.objects())
             if (o->getComponent<BallMovement>()) ball = o.get();

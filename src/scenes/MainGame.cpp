@@ -163,12 +163,15 @@ void buildCourt(Engine& e) {
     sun.transform().setEulerAngles({50, 20, 0});
     sun.addComponent<eng::Light>();
 
-    // Floor: a wooden court inside a big floor collider and the floor trigger that counts misses.
+    // Floor: a wooden court, solid where it is drawn (its plane lies at the object's own
+    // height), and the floor trigger that counts misses. The trigger is a thin sheet on the
+    // boards, so a ball that bounces a little leaves it and enters again at its next landing:
+    // a scored ball sounds at every bounce, while a ball rolling or at rest stays inside.
     GameObject& floor = solid(e, "Floor", Mesh::plane(60, 80, {6, 8}), wood, {0, kFloorY, 20});
-    collider(floor, Shape::plane({0, 1, 0}, kFloorY), 0.85f, 0.6f);
+    collider(floor, Shape::plane({0, 1, 0}), 0.85f, 0.6f);
     GameObject& floorTrigger = e.createObject("FloorTrigger");
-    floorTrigger.transform().setPosition({0, kFloorY + 0.2f, 20});
-    collider(floorTrigger, Shape::box({30, 0.2f, 40}), 0).setTrigger(true);
+    floorTrigger.transform().setPosition({0, kFloorY + 0.05f, 20});
+    collider(floorTrigger, Shape::box({30, 0.05f, 40}), 0).setTrigger(true);
     floorTrigger.addComponent<FloorCollider>();
 
     // The hall: a back wall and side walls far enough not to catch a straight throw.

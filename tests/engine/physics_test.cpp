@@ -160,6 +160,35 @@ TEST_F(Physics, BallFallsUnderTheWorldGravityAndBouncesWithItsRestitution) {
     }
 }
 
+TEST_F(Physics, PlaneLiesInItsObjectsFrame) {
+    // A plane's offset is measured along its normal from its object's position, and the
+    // object's rotation turns the normal: the ball comes to rest on the surface that results.
+    struct Case {
+        const char* what;
+        glm::vec3 at, turn, normal;
+        float offset, surface;
+    };
+    const Case cases[] = {
+        {"at the origin", {}, {}, {0, 1, 0}, 0.0f, 0.0f},
+        {"an object below the origin", {0, -4, 20}, {}, {0, 1, 0}, 0.0f, -4.0f},
+        {"an offset below the origin", {}, {}, {0, 1, 0}, -4.0f, -4.0f},
+        {"both add up", {0, -4, 0}, {}, {0, 1, 0}, -4.0f, -8.0f},
+        {"an object off to the side, raised", {5, 2.5f, -7}, {}, {0, 1, 0}, 1.0f, 3.5f},
+        {"a long normal: the offset is a distance", {0, 1, 0}, {}, {0, 3, 0}, 0.5f, 1.5f},
+        {"turned up from a wall", {0, 1, 0}, {-90, 0, 0}, {0, 0, 1}, 2.0f, 3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& plane = staticBody("Floor", Shape::plane(c.normal, c.offset), c.at);
+        plane.transform().setEulerAngles(c.turn);
+        Rigidbody& rb = ball("Ball", {0.4f, c.surface + 1.0f, -0.3f}, 0.0f);
+        steps(60);
+        EXPECT_NEAR(positionOf(rb).y, c.surface + kBallRadius, 0.01f);
+        EXPECT_NEAR(rb.velocity().y, 0.0f, 0.05f) << "at rest";
+        clear();
+    }
+}
+
 TEST_F(Physics, FastBallDoesNotPassThroughThinBoardOrRim) {
     struct Case {
         const char* what;

@@ -53,11 +53,14 @@ struct Game {
 
 TEST(Scenario, StraightSwipeScoresFromEveryDistance) {
     for (const char* far : {"far=0", "far=1", "far=2"}) {
-        Game g("classic", swipe(1.0), 5.0, {"--pref", far});
+        Game g("classic", swipe(1.0), 6.0, {"--pref", far});
         ASSERT_EQ(g.run.exitCode, 0) << g.run.err;
         EXPECT_EQ(g.state()["_TotalScore"], 10) << far;
         EXPECT_EQ(g.state()["_BallLeft1"], 4) << far << ": the scored ball costs nothing";
         EXPECT_EQ(g.sounds(0), 1) << far << ": the basket sound";
+        EXPECT_GE(g.sounds(2), 3) << far
+                                  << ": it falls through the net onto the court and "
+                                     "sounds at every bounce";
     }
 }
 
@@ -71,6 +74,7 @@ TEST(Scenario, ClassicEndsAfterFourMisses) {
     EXPECT_EQ(g.state()["_TotalScore"], 0);
     EXPECT_EQ(g.texts(), std::vector<std::string>{"Game Over"});
     EXPECT_EQ(g.sounds(3), 1) << "the end-of-game sound";
+    EXPECT_EQ(g.sounds(2), 4) << "each missed ball sounds once, however often it bounces";
     // After the banner, the game-over dialog with its title and the player's lines.
     EXPECT_EQ(g.texts("game_over_title"), std::vector<std::string>{"Game Over"});
     EXPECT_EQ(g.texts("local_current_score"), std::vector<std::string>{"Current Score : 0"});

@@ -3,6 +3,7 @@ target_sources(hoops_tests PRIVATE
   gameplay/BallTest.cpp
   gameplay/ControllerTest.cpp
   gameplay/CourtTest.cpp
+  gameplay/FloorTest.cpp
   gameplay/GameModelTest.cpp
   gameplay/ScenarioTest.cpp
   gameplay/TriggersTest.cpp

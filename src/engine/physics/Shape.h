@@ -22,8 +22,11 @@ struct Shape {
     static Shape cylinder(float radius, float height);
     static Shape capsule(float radius, float height);
     // The half-space below the plane n·p = offset (n is normalised); for objects that never
-    // move with a Rigidbody, such as the floor.
-    static Shape plane(const glm::vec3& normal, float offset);
+    // move with a Rigidbody, such as the floor. Like every shape it lies in its object's own
+    // frame: the object's position and rotation carry it, so on an object standing at height h
+    // plane({0, 1, 0}, d) is solid up to h + d. A floor object placed where its floor is drawn
+    // takes offset 0.
+    static Shape plane(const glm::vec3& normal, float offset = 0.0f);
     static Shape compound(std::vector<ShapePart> parts);
     // A closed tube of `segments` capsules around the local y axis: a hoop's rim of the given
     // ring radius (to the tube's centre line) and tube radius.
@@ -31,9 +34,9 @@ struct Shape {
 
     Kind kind = Kind::Sphere;
     // Sphere: x = radius. Box: half extents. Cylinder and capsule: x = radius, y = height.
-    // Plane: the normal.
+    // Plane: the normal, in the object's frame.
     glm::vec3 size{0.5f};
-    float planeOffset = 0.0f;
+    float planeOffset = 0.0f;  // along the normal from the object's position
     std::vector<ShapePart> parts;
 };
 

@@ -27,12 +27,19 @@ struct HttpServer::Request {
     unsigned status = 0;
     std::string body;
     int retryAfter = 0;
+    // A replay upload: the game it claims, and the body as it arrives (at most `declared`).
+    bool uploading = false;
+    Submission game;
+    std::size_t declared = 0;
+    std::string upload;
 };
 
 namespace {
 
 constexpr const char* TEXT_PLAIN = "text/plain; charset=utf-8";
 constexpr std::string_view SCORE_PATH = "/score/TopTenScore.aspx";
+// POST: a replay of a submitted game, to verify; GET: the replay of a listed entry.
+constexpr std::string_view REPLAY_PATH = "/score/Replay.aspx";
 constexpr std::string_view FLAG_LINK_PATH = "/CountryFlag/Getflag.aspx";
 constexpr std::string_view FLAG_IMAGE_PREFIX = "/CountryFlag/Flag/";
 constexpr std::string_view AD_CONFIG_PATH = "/admin/status_files/get_ads_visibility_status.php";
@@ -158,6 +165,19 @@ bool declaresBody(MHD_Connection* connection) {
                                        MHD_HTTP_HEADER_TRANSFER_ENCODING) != nullptr;
 }
 
+// The declared Content-Length: digits only; nothing when absent or malformed.
+std::optional<std::size_t> declaredLength(MHD_Connection* connection) {
+    const char* text =
+        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+    if (!text) return std::nullopt;
+    std::string_view digits(text);
+    if (digits.empty() || digits.size() > 18 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return std::stoull(std::string(digits));
+}
+
 HeadDeadlines::Connection* deadlineOf(MHD_Connection* connection) {
     const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     return info ? static_cast<HeadDeadlines::Connection*>(info->socket_context) : nullptr;
@@ -220,8 +240,8 @@ struct Routes {
     }
 
     static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url,
-                                const char* method, const char*, const char*, size_t* uploadSize,
-                                void** context) {
+                                const char* method, const char*, const char* uploadData,
+                                size_t* uploadSize, void** context) {
         auto& server = *static_cast<HttpServer*>(cls);
         auto* request = static_cast<HttpServer::Request*>(*context);
         if (!request) return MHD_NO;
@@ -231,6 +251,12 @@ struct Routes {
             // that waits for the next call; a refusal may close it.
             request->headersSeen = true;
             server.mDeadlines.headArrived(deadlineOf(connection));
+            if (std::strcmp(method, MHD_HTTP_METHOD_POST) == 0 && url == REPLAY_PATH) {
+                if (auto refusal = uploadHead(server, connection, *request)) {
+                    return send(connection, *refusal);
+                }
+                return MHD_YES;
+            }
             if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0) {
                 return send(connection,
                             textReply(MHD_HTTP_METHOD_NOT_ALLOWED, "only GET is served"));
@@ -241,6 +267,9 @@ struct Routes {
                             textReply(MHD_HTTP_BAD_REQUEST, "a GET request has no body"));
             }
             return MHD_YES;
+        }
+        if (request->uploading && !request->suspended) {
+            return uploadBody(server, connection, *request, uploadData, *uploadSize);
         }
         // Only a body that was not declared gets here; it is never read.
         if (*uploadSize != 0) return MHD_NO;
@@ -255,6 +284,7 @@ struct Routes {
         }
         std::string_view path(url);
         if (path == SCORE_PATH) return scores(server, connection, *request);
+        if (path == REPLAY_PATH) return send(connection, listedReplay(server, connection));
         return send(connection, other(server, connection, path));
     }
 
@@ -332,6 +362,91 @@ struct Routes {
         return MHD_YES;
     }
 
+    // Refuses an upload from its head alone, before a byte of the replay is read: a server
+    // that does not verify, a bad query, no or too large a Content-Length, too many uploads.
+    static std::optional<Reply> uploadHead(HttpServer& server, MHD_Connection* connection,
+                                           HttpServer::Request& request) {
+        auto refusal = [](unsigned status, const std::string& reason) {
+            return textReply(status, "refused " + reason);
+        };
+        if (!server.mVerifier) return refusal(MHD_HTTP_NOT_FOUND, "this server takes no replays");
+        if (auto problem = uriProblem(request.rawUri); !problem.empty()) {
+            return refusal(MHD_HTTP_BAD_REQUEST, problem);
+        }
+        auto parsed = parseReplayUpload(queryOf(connection));
+        if (auto* bad = std::get_if<BadRequest>(&parsed)) {
+            return refusal(MHD_HTTP_BAD_REQUEST, bad->reason);
+        }
+        auto length = declaredLength(connection);
+        if (!length || MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                                   MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
+            return refusal(MHD_HTTP_LENGTH_REQUIRED, "a replay is sent with its Content-Length");
+        }
+        if (*length == 0) return refusal(MHD_HTTP_BAD_REQUEST, "the upload holds no replay");
+        if (*length > server.mSettings.replayMaxBytes) {
+            return refusal(MHD_HTTP_CONTENT_TOO_LARGE,
+                           "a replay is " + std::to_string(server.mSettings.replayMaxBytes) +
+                               " bytes at the most");
+        }
+        auto verdict =
+            server.mUploadLimiter.admit(clientKey(connection), RateLimiter::Clock::now());
+        if (!verdict.admitted) {
+            auto reply = refusal(MHD_HTTP_TOO_MANY_REQUESTS, "too many uploads; wait");
+            reply.retryAfter = verdict.retryAfterSeconds;
+            return reply;
+        }
+        request.uploading = true;
+        request.game = std::move(std::get<Submission>(parsed));
+        request.declared = *length;
+        request.upload.reserve(*length);
+        return std::nullopt;
+    }
+
+    // Collects the replay as it arrives; once it is whole, queues it for a verifier and
+    // answers when it is decided or its wait is over.
+    static MHD_Result uploadBody(HttpServer& server, MHD_Connection* connection,
+                                 HttpServer::Request& request, const char* data, size_t& size) {
+        if (size != 0) {
+            if (size > request.declared - request.upload.size()) return MHD_NO;
+            request.upload.append(data, size);
+            size = 0;
+            return MHD_YES;
+        }
+        // Suspended before it is queued: the answer may come before submit() returns.
+        request.suspended = true;
+        MHD_suspend_connection(connection);
+        auto answer = [&request, connection](UploadAnswer answer) {
+            request.status = answer.status;
+            request.body = std::move(answer.line) + "\n";
+            request.ready.store(true, std::memory_order_release);
+            MHD_resume_connection(connection);
+        };
+        if (!server.mVerifier->submit(request.game, std::move(request.upload), answer)) {
+            request.retryAfter = 1;
+            answer({MHD_HTTP_SERVICE_UNAVAILABLE, "refused the verifiers are busy; send it again"});
+        }
+        return MHD_YES;
+    }
+
+    // The replay of a place of the listed top ten, as stored.
+    static Reply listedReplay(HttpServer& server, MHD_Connection* connection) {
+        auto parsed = parseReplayRequest(queryOf(connection));
+        if (auto* bad = std::get_if<BadRequest>(&parsed)) {
+            return textReply(MHD_HTTP_BAD_REQUEST, bad->reason);
+        }
+        const auto& wanted = std::get<ReplayRequest>(parsed);
+        try {
+            auto replay = server.mStore.listedReplay(wanted.board, wanted.rank);
+            if (!replay) return textReply(MHD_HTTP_NOT_FOUND, "no replay of that place");
+            return {MHD_HTTP_OK, std::move(*replay), "application/octet-stream"};
+        } catch (const StoreError& error) {
+            std::fprintf(stderr, "hoops-server: %s\n", error.what());
+            auto reply = textReply(MHD_HTTP_SERVICE_UNAVAILABLE, "the replays cannot be read now");
+            reply.retryAfter = 1;
+            return reply;
+        }
+    }
+
     // The scheme and host that links start with: the configured public base, else the
     // Host the client asked for when it is a proper host name or address, else the
     // address the client's connection reached.
@@ -403,6 +518,7 @@ HttpServer::HttpServer(const HttpSettings& settings, ScoreStore& store, const Co
       mContent(content),
       mAds(content, settings.adNoFill),
       mLimiter(settings.submitRate, settings.trackedClients),
+      mUploadLimiter(settings.submitRate, settings.trackedClients),
       mTopTen(std::make_unique<TopTenCache>(store)),
       mCommitter(std::make_unique<GroupCommitter>(
           store, settings.maxBatch,
@@ -418,6 +534,13 @@ HttpServer::HttpServer(const HttpSettings& settings, ScoreStore& store, const Co
               }
               if (!changed.empty()) mTopTen->refresh(changed);
           })),
+      mVerifier(settings.verify
+                    ? std::make_unique<VerificationQueue>(store, *settings.verify,
+                                                          [this](const std::string& board) {
+                                                              if (mSettings.verifiedOnly)
+                                                                  mTopTen->refresh({board});
+                                                          })
+                    : nullptr),
       mDeadlines(std::chrono::seconds(settings.headTimeoutSeconds)) {
     for (size_t i = 0; i < GAME_CODES.size(); ++i) {
         mTopTenUris[i] = std::string(SCORE_PATH) +
@@ -457,7 +580,9 @@ HttpServer::HttpServer(const HttpSettings& settings, ScoreStore& store, const Co
 
 HttpServer::~HttpServer() {
     // First the queued submissions are stored and their connections resumed with the
-    // answer; only then may the connections be closed.
+    // answer (uploads still waiting for a verifier too); only then may the connections be
+    // closed.
+    if (mVerifier) mVerifier->stop();
     mCommitter->stop();
     MHD_stop_daemon(mDaemon);
 }

@@ -16,6 +16,7 @@
 #include "GroupCommitter.h"
 #include "HeadDeadlines.h"
 #include "RateLimiter.h"
+#include "ReplayVerifier.h"
 #include "ScoreStore.h"
 #include "TopTenCache.h"
 
@@ -37,8 +38,11 @@ struct HttpSettings {
     unsigned idleTimeoutSeconds = 15;
     // Time a client has to send a whole request head (0: no deadline).
     unsigned headTimeoutSeconds = 10;
-    std::size_t trackedClients = 100000;  // rate limiter's memory, in client addresses
-    std::set<std::string> adNoFill;       // ad networks that answer no creative
+    std::size_t trackedClients = 100000;      // rate limiter's memory, in client addresses
+    std::set<std::string> adNoFill;           // ad networks that answer no creative
+    std::size_t replayMaxBytes = 256 * 1024;  // largest replay upload taken
+    std::optional<VerifySettings> verify;     // set: uploads are verified by this server
+    bool verifiedOnly = false;                // the boards list verified scores only
 };
 
 class HttpServer {
@@ -65,9 +69,11 @@ class HttpServer {
     const ContentFolder& mContent;
     AdNetworks mAds;
     RateLimiter mLimiter;
+    RateLimiter mUploadLimiter;
     std::array<std::string, GAME_CODES.size()> mTopTenUris;  // the game's exact requests
     std::unique_ptr<TopTenCache> mTopTen;
     std::unique_ptr<GroupCommitter> mCommitter;
+    std::unique_ptr<VerificationQueue> mVerifier;
     HeadDeadlines mDeadlines;
     MHD_Daemon* mDaemon = nullptr;
 };

@@ -1,4 +1,5 @@
-// The part of a score store that both backends share: reads on pooled connections, all
+// The part of a score store that both backends share: reads and verification marks on
+// pooled connections, all
 // submission batches on one writer connection that is replaced after a failure.
 #pragma once
 
@@ -12,7 +13,7 @@
 
 namespace hoops::server {
 
-// Connection needs topTen(board), submitBatch(take) and healthy().
+// Connection needs topTen, submitBatch, hasReached, markVerified, listedReplay and healthy().
 template <typename Connection>
 class PooledStore : public ScoreStore {
   public:
@@ -29,17 +30,19 @@ class PooledStore : public ScoreStore {
     std::unique_ptr<ChangeWatch> watchChanges() override { return mWatch(); }
 
     std::vector<ScoreEntry> topTen(const std::string& board) override {
-        // A connection the database has dropped (a restart, an idle timeout) is replaced
-        // once; a second failure is the database's and is reported.
-        for (int attempt = 0;; ++attempt) {
-            auto connection = mReaders.borrow();
-            try {
-                return connection->topTen(board);
-            } catch (const StoreError&) {
-                if (connection->healthy() || attempt > 0) throw;
-                connection.discard();
-            }
-        }
+        return onPooled([&](Connection& c) { return c.topTen(board); });
+    }
+
+    bool hasReached(const Submission& game) override {
+        return onPooled([&](Connection& c) { return c.hasReached(game); });
+    }
+
+    Verified markVerified(const Submission& game, std::string_view replay) override {
+        return onPooled([&](Connection& c) { return c.markVerified(game, replay); });
+    }
+
+    std::optional<std::string> listedReplay(const std::string& board, int place) override {
+        return onPooled([&](Connection& c) { return c.listedReplay(board, place); });
     }
 
     std::vector<SubmitOutcome> submitBatch(const TakeBatch& take) override {
@@ -56,6 +59,21 @@ class PooledStore : public ScoreStore {
     }
 
   private:
+    // Runs `use` on a pooled connection. A connection the database has dropped (a restart,
+    // an idle timeout) is replaced once; a second failure is the database's and is reported.
+    template <typename Use>
+    auto onPooled(const Use& use) {
+        for (int attempt = 0;; ++attempt) {
+            auto connection = mReaders.borrow();
+            try {
+                return use(*connection);
+            } catch (const StoreError&) {
+                if (connection->healthy() || attempt > 0) throw;
+                connection.discard();
+            }
+        }
+    }
+
     Connect mConnect;
     Watch mWatch;
     std::mutex mWriterMutex;

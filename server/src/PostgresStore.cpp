@@ -16,6 +16,7 @@ namespace {
 
 constexpr Oid TEXT_OID = 25;
 constexpr Oid INT8_OID = 20;
+constexpr Oid BYTEA_OID = 17;
 
 // Schema creation runs under this advisory lock so that instances starting together do not
 // race on CREATE ... IF NOT EXISTS (which is not safe against a concurrent creator).
@@ -61,7 +62,8 @@ using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
 class PgConnection {
   public:
-    explicit PgConnection(const std::string& url) : mUrl(redactedUrl(url)) {
+    explicit PgConnection(const std::string& url, StoreOptions options = {})
+        : mUrl(redactedUrl(url)), mOptions(options) {
         mConn = PQconnectdb(url.c_str());
         if (PQstatus(mConn) != CONNECTION_OK) {
             std::string reason = PQerrorMessage(mConn);
@@ -92,10 +94,71 @@ class PgConnection {
     }
 
     void prepare() {
-        prepareOne("top_ten", sql::TOP_TEN, 1);
+        const bool verified = mOptions.verifiedOnly;
+        prepareOne("top_ten", verified ? sql::VERIFIED_TOP_TEN : sql::TOP_TEN, 1);
         prepareOne("upsert", notifyingUpsert(), 5);
-        prepareOne("rank_and_top", sql::RANK_AND_TOP, 4);
+        prepareOne("rank_and_top", verified ? sql::VERIFIED_RANK_AND_TOP : sql::RANK_AND_TOP, 4);
         prepareOne("sync_mark", SYNC_MARK, 1, INT8_OID);
+        prepareOne("has_reached", sql::HAS_REACHED, 4);
+        prepareOne("mark_verified", sql::markVerified("nextval('scores_reached')"), 4);
+        prepareTyped("save_replay", sql::SAVE_REPLAY,
+                     {TEXT_OID, TEXT_OID, TEXT_OID, INT8_OID, BYTEA_OID});
+        prepareTyped("listed_replay", sql::listedReplay(verified), {TEXT_OID, INT8_OID});
+        prepareOne("notify", std::string("SELECT pg_notify('") + CHANNEL + "', $1)", 1, TEXT_OID);
+    }
+
+    bool hasReached(const Submission& game) {
+        auto score = std::to_string(game.score);
+        const char* values[] = {game.board.c_str(), game.name.c_str(), game.country.c_str(),
+                                score.c_str()};
+        Result result(PQexecPrepared(mConn, "has_reached", 4, values, nullptr, nullptr, 0),
+                      &PQclear);
+        check(result.get(), "has reached");
+        return PQntuples(result.get()) > 0;
+    }
+
+    // One synced transaction: the verified score, the replay, and a notice to the others.
+    ScoreStore::Verified markVerified(const Submission& game, std::string_view replay) {
+        auto score = std::to_string(game.score);
+        const char* values[] = {game.board.c_str(), game.name.c_str(), game.country.c_str(),
+                                score.c_str(), replay.data()};
+        exec("BEGIN");
+        try {
+            Result marked(PQexecPrepared(mConn, "mark_verified", 4, values, nullptr, nullptr, 0),
+                          &PQclear);
+            check(marked.get(), "mark verified");
+            if (std::string_view(PQcmdTuples(marked.get())) == "0") {
+                exec("ROLLBACK");
+                return hasReached(game) ? ScoreStore::Verified::Already
+                                        : ScoreStore::Verified::NoSubmission;
+            }
+            const int lengths[] = {0, 0, 0, 0, static_cast<int>(replay.size())};
+            const int formats[] = {0, 0, 0, 0, 1};
+            Result saved(PQexecPrepared(mConn, "save_replay", 5, values, lengths, formats, 0),
+                         &PQclear);
+            check(saved.get(), "save replay");
+            auto notice = game.board + "\t" + mNoticeMark;
+            const char* payload[] = {notice.c_str()};
+            Result told(PQexecPrepared(mConn, "notify", 1, payload, nullptr, nullptr, 0), &PQclear);
+            check(told.get(), "notify");
+            exec("COMMIT");
+            return ScoreStore::Verified::Raised;
+        } catch (const StoreError&) {
+            Result(PQexec(mConn, "ROLLBACK"), &PQclear);
+            throw;
+        }
+    }
+
+    std::optional<std::string> listedReplay(const std::string& board, int place) {
+        auto offset = std::to_string(place - 1);
+        const char* values[] = {board.c_str(), offset.c_str()};
+        // The bytes come back in binary form, as stored.
+        Result result(PQexecPrepared(mConn, "listed_replay", 2, values, nullptr, nullptr, 1),
+                      &PQclear);
+        check(result.get(), "listed replay");
+        if (PQntuples(result.get()) == 0) return std::nullopt;
+        return std::string(PQgetvalue(result.get(), 0, 0),
+                           static_cast<size_t>(PQgetlength(result.get(), 0, 0)));
     }
 
     std::vector<ScoreEntry> topTen(const std::string& board) {
@@ -166,7 +229,11 @@ class PgConnection {
                     SubmitOutcome outcome;
                     long ahead = std::stol(PQgetvalue(result.get(), 0, 0));
                     outcome.rank = ahead < BOARD_SIZE ? static_cast<int>(ahead) + 1 : 0;
-                    outcome.top = entryAt(result.get(), 0, 1);
+                    const bool hasBest = !PQgetisnull(result.get(), 0, 1);
+                    if (hasBest) outcome.top = entryAt(result.get(), 0, 1);
+                    if (mOptions.verifiedOnly) {
+                        sql::answerAsVerified(outcome, batch[outcomes.size()], hasBest);
+                    }
                     outcome.changed = changed;
                     outcomes.push_back(std::move(outcome));
                 }
@@ -206,6 +273,13 @@ class PgConnection {
         check(result.get(), name);
     }
 
+    void prepareTyped(const char* name, const std::string& sql, std::vector<Oid> types) {
+        Result result(
+            PQprepare(mConn, name, sql.c_str(), static_cast<int>(types.size()), types.data()),
+            &PQclear);
+        check(result.get(), name);
+    }
+
     void check(PGresult* result, const std::string& what) {
         auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -240,6 +314,7 @@ class PgConnection {
     }
 
     std::string mUrl;
+    StoreOptions mOptions;
     PGconn* mConn = nullptr;
     std::string mNoticeMark;
     std::string mSyncSlot = "0";
@@ -308,6 +383,12 @@ void createSchema(const std::string& url) {
     setup.exec(sql::CREATE_SCORES);
     setup.exec(sql::CREATE_RANK_INDEX);
     setup.exec("CREATE SEQUENCE IF NOT EXISTS scores_reached");
+    // Databases made before replays were verified gain the verified columns and table.
+    for (const char* column : sql::VERIFIED_COLUMNS) {
+        setup.exec(("ALTER TABLE scores ADD COLUMN IF NOT EXISTS " + std::string(column)).c_str());
+    }
+    setup.exec(sql::CREATE_VERIFIED_INDEX);
+    setup.exec(sql::createReplays("BYTEA").c_str());
     setup.exec(
         "CREATE TABLE IF NOT EXISTS sync_marks (slot INT PRIMARY KEY, marks BIGINT NOT NULL)");
     setup.exec(("INSERT INTO sync_marks SELECT slot, 0 FROM generate_series(0, " +
@@ -326,13 +407,13 @@ std::string redactedUrl(const std::string& url) {
     return std::regex_replace(result, PARAMETER, "$1***");
 }
 
-std::unique_ptr<ScoreStore> openPostgresStore(const std::string& url) {
+std::unique_ptr<ScoreStore> openPostgresStore(const std::string& url, StoreOptions options) {
     createSchema(url);
     auto mark = newNoticeMark();
     const int syncSlot = static_cast<int>(std::hash<std::string>{}(mark) % SYNC_SLOTS);
     return std::make_unique<PooledStore<PgConnection>>(
-        [url, mark, syncSlot] {
-            auto connection = std::make_unique<PgConnection>(url);
+        [url, mark, syncSlot, options] {
+            auto connection = std::make_unique<PgConnection>(url, options);
             connection->setNoticeMark(mark, syncSlot);
             connection->prepare();
             return connection;

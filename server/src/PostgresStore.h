@@ -11,7 +11,7 @@ namespace hoops::server {
 
 // Connects with a libpq URL ("postgresql://user@host:port/db") and creates the schema
 // when missing. Throws StoreError (without the password) when the database cannot be used.
-std::unique_ptr<ScoreStore> openPostgresStore(const std::string& url);
+std::unique_ptr<ScoreStore> openPostgresStore(const std::string& url, StoreOptions options = {});
 
 // The URL with any password replaced by "***", for messages.
 std::string redactedUrl(const std::string& url);

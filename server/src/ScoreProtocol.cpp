@@ -64,6 +64,35 @@ bool isJunkValue(std::string_view text) {
            });
 }
 
+constexpr std::array<std::string_view, 3> PLAYER_KEYS = {"Name", "Country", "Score"};
+
+// The Gamecode value when it names a board.
+std::variant<std::string, BadRequest> boardOf(const Values& values) {
+    auto code = values.find("Gamecode");
+    if (code == values.end()) return BadRequest{"parameter 'Gamecode' is missing"};
+    if (std::find(GAME_CODES.begin(), GAME_CODES.end(), code->second) == GAME_CODES.end()) {
+        return BadRequest{"unknown game code '" + code->second + "'"};
+    }
+    return code->second;
+}
+
+// A player's game on `board` from Name, Country and Score, all three present.
+std::variant<Submission, BadRequest> playerGame(const Values& values, const std::string& board) {
+    const auto& name = values.find("Name")->second;
+    const auto& country = values.find("Country")->second;
+    if (auto problem = textProblem("Name", name, MAX_NAME_CODE_POINTS); !problem.empty()) {
+        return BadRequest{problem};
+    }
+    if (auto problem = textProblem("Country", country, MAX_COUNTRY_CODE_POINTS); !problem.empty()) {
+        return BadRequest{problem};
+    }
+    auto points = parseScore(values.find("Score")->second);
+    if (!points) {
+        return BadRequest{"Score must be a whole number from 1 to " + std::to_string(MAX_SCORE)};
+    }
+    return Submission{board, name, country, *points};
+}
+
 void appendRecordFields(std::string& out, const ScoreEntry& entry) {
     out += entry.name;
     out += '#';
@@ -83,34 +112,46 @@ ScoreRequest parseScoreRequest(const Query& query) {
     for (auto [key, expected] : {std::pair{"mode", "1"}, {"ecount", "10"}, {"order", "desc"}}) {
         if (auto problem = expectFixed(values, key, expected)) return BadRequest{*problem};
     }
-    auto code = values.find("Gamecode");
-    if (code == values.end()) return BadRequest{"parameter 'Gamecode' is missing"};
-    if (std::find(GAME_CODES.begin(), GAME_CODES.end(), code->second) == GAME_CODES.end()) {
-        return BadRequest{"unknown game code '" + code->second + "'"};
-    }
+    auto code = boardOf(values);
+    if (auto* bad = std::get_if<BadRequest>(&code)) return *bad;
     if (auto junk = values.find("junk"); junk != values.end() && !isJunkValue(junk->second)) {
         return BadRequest{"parameter 'junk' is not a number"};
     }
-
-    auto name = values.find("Name");
-    auto country = values.find("Country");
-    auto score = values.find("Score");
-    int given = (name != values.end()) + (country != values.end()) + (score != values.end());
-    if (given == 0) return TopTenRequest{code->second};
+    auto given = std::count_if(PLAYER_KEYS.begin(), PLAYER_KEYS.end(),
+                               [&](auto key) { return values.contains(key); });
+    if (given == 0) return TopTenRequest{std::get<std::string>(code)};
     if (given < 3) return BadRequest{"a submission needs Name, Country and Score"};
+    auto game = playerGame(values, std::get<std::string>(code));
+    if (auto* bad = std::get_if<BadRequest>(&game)) return *bad;
+    return std::get<Submission>(game);
+}
 
-    if (auto problem = textProblem("Name", name->second, MAX_NAME_CODE_POINTS); !problem.empty()) {
-        return BadRequest{problem};
+std::variant<Submission, BadRequest> parseReplayUpload(const Query& query) {
+    auto read = readQuery(query, {"Gamecode", "Name", "Country", "Score"});
+    if (auto* bad = std::get_if<BadRequest>(&read)) return *bad;
+    const auto& values = std::get<Values>(read);
+    auto code = boardOf(values);
+    if (auto* bad = std::get_if<BadRequest>(&code)) return *bad;
+    for (auto key : PLAYER_KEYS) {
+        if (!values.contains(key))
+            return BadRequest{"parameter '" + std::string(key) + "' is missing"};
     }
-    if (auto problem = textProblem("Country", country->second, MAX_COUNTRY_CODE_POINTS);
-        !problem.empty()) {
-        return BadRequest{problem};
+    return playerGame(values, std::get<std::string>(code));
+}
+
+std::variant<ReplayRequest, BadRequest> parseReplayRequest(const Query& query) {
+    auto read = readQuery(query, {"Gamecode", "rank"});
+    if (auto* bad = std::get_if<BadRequest>(&read)) return *bad;
+    const auto& values = std::get<Values>(read);
+    auto code = boardOf(values);
+    if (auto* bad = std::get_if<BadRequest>(&code)) return *bad;
+    auto rank = values.find("rank");
+    if (rank == values.end()) return BadRequest{"parameter 'rank' is missing"};
+    auto place = parseScore(rank->second);
+    if (!place || *place > BOARD_SIZE) {
+        return BadRequest{"rank must be a whole number from 1 to " + std::to_string(BOARD_SIZE)};
     }
-    auto points = parseScore(score->second);
-    if (!points) {
-        return BadRequest{"Score must be a whole number from 1 to " + std::to_string(MAX_SCORE)};
-    }
-    return Submission{code->second, name->second, country->second, *points};
+    return ReplayRequest{std::get<std::string>(code), static_cast<int>(*place)};
 }
 
 std::variant<std::string, BadRequest> parseFlagQuery(const Query& query) {

@@ -41,6 +41,18 @@ using ScoreRequest = std::variant<TopTenRequest, Submission, BadRequest>;
 // carries Name, Country and Score.
 ScoreRequest parseScoreRequest(const Query& query);
 
+// Reads the query of a replay upload (Gamecode, Name, Country and Score, all four): the
+// game the replay claims to be.
+std::variant<Submission, BadRequest> parseReplayUpload(const Query& query);
+
+struct ReplayRequest {
+    std::string board;
+    int rank = 1;  // 1..BOARD_SIZE: the place on the listed top ten
+};
+
+// Reads the query of a replay download (Gamecode and rank).
+std::variant<ReplayRequest, BadRequest> parseReplayRequest(const Query& query);
+
 // Reads the query of /CountryFlag/Getflag.aspx: the country, or why it is refused.
 std::variant<std::string, BadRequest> parseFlagQuery(const Query& query);
 

@@ -5,14 +5,14 @@
 
 namespace hoops::server {
 
-std::unique_ptr<ScoreStore> openScoreStore(const std::string& url) {
+std::unique_ptr<ScoreStore> openScoreStore(const std::string& url, StoreOptions options) {
     if (url.starts_with("sqlite:")) {
         auto path = url.substr(7);
         if (path.empty()) throw StoreError("the database URL " + url + " names no file");
-        return openSqliteStore(path);
+        return openSqliteStore(path, options);
     }
     if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
-        return openPostgresStore(url);
+        return openPostgresStore(url, options);
     }
     throw StoreError("the database URL " + redactedUrl(url) +
                      " is neither sqlite:PATH nor postgresql://...");

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hoops::server {
@@ -76,12 +78,35 @@ class ScoreStore {
     };
 
     virtual std::unique_ptr<ChangeWatch> watchChanges() = 0;
+
+    // Whether the player's entry on the board has reached the game's score: a submission
+    // of it was stored.
+    virtual bool hasReached(const Submission& game) = 0;
+
+    enum class Verified {
+        Raised,       // the player's verified score is now the game's, its replay kept
+        Already,      // an equal or better score of the player was verified before
+        NoSubmission  // the player's entry never reached the score
+    };
+    // Stores that the game was re-simulated to its score, and its replay, in one durable
+    // transaction; other servers on the database hear of it as of a submission.
+    virtual Verified markVerified(const Submission& game, std::string_view replay) = 0;
+
+    // The replay of the entry at `place` (1..10) of the board's listed ten, when the score
+    // listed there is the verified one; nothing otherwise.
+    virtual std::optional<std::string> listedReplay(const std::string& board, int place) = 0;
+};
+
+struct StoreOptions {
+    // The boards list only verified scores, and submissions are answered with the place
+    // they will take once verified.
+    bool verifiedOnly = false;
 };
 
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://..."), creating the schema
 // when it is missing. Throws StoreError for an unknown scheme, an unreachable or damaged
 // database.
-std::unique_ptr<ScoreStore> openScoreStore(const std::string& url);
+std::unique_ptr<ScoreStore> openScoreStore(const std::string& url, StoreOptions options = {});
 
 // Boards hold ten visible places; a rank past them is reported as 0.
 inline constexpr int BOARD_SIZE = 10;

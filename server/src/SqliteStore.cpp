@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -53,7 +54,8 @@ class Use {
 
 class SqliteConnection {
   public:
-    SqliteConnection(const std::string& path) : mPath(path) {
+    SqliteConnection(const std::string& path, StoreOptions options = {})
+        : mPath(path), mOptions(options) {
         int rc = sqlite3_open_v2(path.c_str(), &mDb,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
@@ -102,10 +104,23 @@ class SqliteConnection {
         return result;
     }
 
+    // Whether `sql` gives a row (a schema question; no parameters).
+    bool hasRow(const char* sql) {
+        Statement statement(mDb, sql, mPath);
+        Use use(statement);
+        return step(*use) == SQLITE_ROW;
+    }
+
     void prepare() {
-        mStatements.topTen = Statement(mDb, sql::TOP_TEN, mPath);
+        const bool verified = mOptions.verifiedOnly;
+        mStatements.topTen = Statement(mDb, verified ? sql::VERIFIED_TOP_TEN : sql::TOP_TEN, mPath);
         mStatements.upsert = Statement(mDb, sql::upsert("$5"), mPath);
-        mStatements.rankAndTop = Statement(mDb, sql::RANK_AND_TOP, mPath);
+        mStatements.rankAndTop =
+            Statement(mDb, verified ? sql::VERIFIED_RANK_AND_TOP : sql::RANK_AND_TOP, mPath);
+        mStatements.hasReached = Statement(mDb, sql::HAS_REACHED, mPath);
+        mStatements.markVerified = Statement(mDb, sql::markVerified("$5"), mPath);
+        mStatements.saveReplay = Statement(mDb, sql::SAVE_REPLAY, mPath);
+        mStatements.listedReplay = Statement(mDb, sql::listedReplay(verified), mPath);
         mStatements.readReached =
             Statement(mDb, "SELECT value FROM counters WHERE name = 'reached'", mPath);
         mStatements.writeReached =
@@ -159,7 +174,9 @@ class SqliteConnection {
                 SubmitOutcome outcome;
                 auto ahead = sqlite3_column_int64(*use, 0);
                 outcome.rank = ahead < BOARD_SIZE ? static_cast<int>(ahead) + 1 : 0;
-                outcome.top = entryAt(*use, 1);
+                const bool hasBest = sqlite3_column_type(*use, 1) != SQLITE_NULL;
+                if (hasBest) outcome.top = entryAt(*use, 1);
+                if (mOptions.verifiedOnly) sql::answerAsVerified(outcome, submission, hasBest);
                 outcome.changed = changed;
                 outcomes.push_back(std::move(outcome));
             }
@@ -174,6 +191,60 @@ class SqliteConnection {
             sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+    }
+
+    bool hasReached(const Submission& game) {
+        Use use(mStatements.hasReached);
+        bindGame(*use, game);
+        return step(*use) == SQLITE_ROW;
+    }
+
+    ScoreStore::Verified markVerified(const Submission& game, std::string_view replay) {
+        exec("BEGIN IMMEDIATE");
+        try {
+            auto result = ScoreStore::Verified::Raised;
+            std::int64_t reached = 0;
+            {
+                Use use(mStatements.readReached);
+                if (step(*use) != SQLITE_ROW) fail("the counters table is empty");
+                reached = sqlite3_column_int64(*use, 0) + 1;
+            }
+            {
+                Use use(mStatements.markVerified);
+                bindGame(*use, game);
+                sqlite3_bind_int64(*use, sqlite3_bind_parameter_index(*use, "$5"), reached);
+                step(*use);
+            }
+            if (sqlite3_changes(mDb) == 0) {
+                result = hasReached(game) ? ScoreStore::Verified::Already
+                                          : ScoreStore::Verified::NoSubmission;
+            } else {
+                {
+                    Use use(mStatements.saveReplay);
+                    bindGame(*use, game);
+                    sqlite3_bind_blob64(*use, sqlite3_bind_parameter_index(*use, "$5"),
+                                        replay.data(), replay.size(), SQLITE_TRANSIENT);
+                    step(*use);
+                }
+                Use use(mStatements.writeReached);
+                sqlite3_bind_int64(*use, 1, reached);
+                step(*use);
+            }
+            exec("COMMIT");
+            return result;
+        } catch (...) {
+            sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    std::optional<std::string> listedReplay(const std::string& board, int place) {
+        Use use(mStatements.listedReplay);
+        bindText(*use, 1, board);
+        sqlite3_bind_int64(*use, 2, place - 1);
+        if (step(*use) != SQLITE_ROW) return std::nullopt;
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(*use, 0));
+        return std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(*use, 0)));
     }
 
     // Changes every time another connection (of this process or another) has committed.
@@ -200,6 +271,15 @@ class SqliteConnection {
         throw StoreError("database " + mPath + ": " + reason);
     }
 
+    // Board, name, country and score as $1..$4, bound by name: SQLite numbers "$N"
+    // parameters in the order they first appear.
+    static void bindGame(sqlite3_stmt* stmt, const Submission& game) {
+        bindText(stmt, sqlite3_bind_parameter_index(stmt, "$1"), game.board);
+        bindText(stmt, sqlite3_bind_parameter_index(stmt, "$2"), game.name);
+        bindText(stmt, sqlite3_bind_parameter_index(stmt, "$3"), game.country);
+        sqlite3_bind_int64(stmt, sqlite3_bind_parameter_index(stmt, "$4"), game.score);
+    }
+
     static void bindText(sqlite3_stmt* stmt, int index, const std::string& text) {
         sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
                           SQLITE_TRANSIENT);
@@ -214,10 +294,12 @@ class SqliteConnection {
     }
 
     struct Statements {
-        Statement topTen, upsert, rankAndTop, readReached, writeReached;
+        Statement topTen, upsert, rankAndTop, readReached, writeReached, hasReached, markVerified,
+            saveReplay, listedReplay;
     };
 
     std::string mPath;
+    StoreOptions mOptions;
     sqlite3* mDb = nullptr;
     Statements mStatements;
 };
@@ -239,6 +321,16 @@ void prepareFile(const std::string& path) {
     setup.exec(
         "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, value BIGINT NOT NULL)");
     setup.exec("INSERT OR IGNORE INTO counters VALUES ('reached', 0)");
+    // Files made before replays were verified gain the verified columns and table.
+    for (const char* column : sql::VERIFIED_COLUMNS) {
+        std::string name(column, std::strchr(column, ' '));
+        if (!setup.hasRow(("SELECT 1 FROM pragma_table_info('scores') WHERE name = '" + name + "'")
+                              .c_str())) {
+            setup.exec(("ALTER TABLE scores ADD COLUMN " + std::string(column)).c_str());
+        }
+    }
+    setup.exec(sql::CREATE_VERIFIED_INDEX);
+    setup.exec(sql::createReplays("BLOB").c_str());
     setup.exec("COMMIT");
 }
 
@@ -280,14 +372,14 @@ class SqliteWatch : public ScoreStore::ChangeWatch {
 
 }  // namespace
 
-std::unique_ptr<ScoreStore> openSqliteStore(const std::string& path) {
+std::unique_ptr<ScoreStore> openSqliteStore(const std::string& path, StoreOptions options) {
     auto parent = std::filesystem::path(path).parent_path();
     std::error_code error;
     if (!parent.empty()) std::filesystem::create_directories(parent, error);
     prepareFile(path);
     return std::make_unique<PooledStore<SqliteConnection>>(
-        [path] {
-            auto connection = std::make_unique<SqliteConnection>(path);
+        [path, options] {
+            auto connection = std::make_unique<SqliteConnection>(path, options);
             // Per connection: a commit returns once the log is synced to disk.
             connection->exec("PRAGMA synchronous = FULL");
             connection->prepare();

@@ -16,6 +16,7 @@
 #include "CountryFlags.h"
 #include "HttpServer.h"
 #include "PostgresStore.h"
+#include "ReplayVerifier.h"
 #include "ScoreStore.h"
 
 namespace {
@@ -116,7 +117,51 @@ int main(int argc, char** argv) {
     app.add_option("--head-timeout", settings.headTimeoutSeconds,
                    "seconds a client has to send a whole request head (0: no deadline)")
         ->capture_default_str();
+    bool verify = false;
+    std::string verifierPath;
+    VerifySettings verifySettings;
+    verifySettings.processes = std::max(1u, std::thread::hardware_concurrency() / 2);
+    unsigned cpuMs = 2000, memoryMb = 512, waitMs = 1000;
+    app.add_flag("--verify", verify,
+                 "re-simulate uploaded replays and mark the scores they show as verified");
+    app.add_flag("--require-verified", settings.verifiedOnly,
+                 "the top ten lists verified scores only");
+    app.add_option("--verifier", verifierPath,
+                   "the verifier program (default: hoops-verify beside this program)");
+    app.add_option("--verifiers", verifySettings.processes, "verifier processes")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--verify-cpu-ms", cpuMs, "processor time one replay may take")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--verify-memory-mb", memoryMb, "address space of a verifier process")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--verify-wait-ms", waitMs,
+                   "an upload not decided within this long is answered \"queued\"")
+        ->capture_default_str();
+    app.add_option("--verify-queue", verifySettings.maxQueued, "uploads waiting at the most")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--replay-max-bytes", settings.replayMaxBytes, "largest replay upload taken")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
+    if (verify) {
+        verifySettings.program = findVerifier(verifierPath);
+        if (verifySettings.program.empty()) {
+            std::fprintf(
+                stderr, "hoops-server: no verifier program at %s\n",
+                verifierPath.empty() ? "hoops-verify beside hoops-server" : verifierPath.c_str());
+            return 1;
+        }
+        verifySettings.limits.cpuPerReplay = std::chrono::milliseconds(cpuMs);
+        // A verifier asleep uses no processor time: the wall-clock bound catches it.
+        verifySettings.limits.wallPerReplay = std::chrono::milliseconds(cpuMs) * 10;
+        verifySettings.limits.memoryBytes = std::size_t{memoryMb} << 20;
+        verifySettings.answerWait = std::chrono::milliseconds(waitMs);
+        settings.verify = verifySettings;
+    }
 
     // The signals are taken by sigwait below; blocked before any thread starts, so that
     // every thread inherits the mask. SIGPIPE from a vanished client is not an error.
@@ -137,7 +182,7 @@ int main(int argc, char** argv) {
         settings.listen = parseListen(listen);
         CountryFlags flags(flagsFolder);
         ContentFolder contentFolder(content);
-        auto store = openScoreStore(database);
+        auto store = openScoreStore(database, {settings.verifiedOnly});
         settings.publicBase = publicBase;
         HttpServer server(settings, *store, flags, contentFolder);
         std::printf("hoops-server: listening on http://%s:%u (database %s, %zu country names)\n",

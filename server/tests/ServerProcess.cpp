@@ -99,7 +99,7 @@ std::vector<std::string> serverCommand(std::vector<std::string> arguments) {
 }  // namespace
 
 HttpAnswer httpRequest(const std::string& url, const std::string& method,
-                       const std::vector<std::string>& headers) {
+                       const std::vector<std::string>& headers, const std::string* body) {
     HttpAnswer answer;
     if (!CURL_READY) return answer;
     CURL* curl = curl_easy_init();
@@ -111,6 +111,10 @@ HttpAnswer httpRequest(const std::string& url, const std::string& method,
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer.body);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, appendHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &answer.headers);
+    if (body) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    }
     if (method == "HEAD") {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     } else if (method != "GET") {

@@ -19,10 +19,11 @@ struct HttpAnswer {
 };
 
 // One request; `method` other than GET for the method tests, `headers` ("Name: value")
-// added or replacing curl's own. The URL is sent as written, without curl's own clean-up
-// of "." and ".." segments.
+// added or replacing curl's own, `body` sent with its length. The URL is sent as written,
+// without curl's own clean-up of "." and ".." segments.
 HttpAnswer httpRequest(const std::string& url, const std::string& method = "GET",
-                       const std::vector<std::string>& headers = {});
+                       const std::vector<std::string>& headers = {},
+                       const std::string* body = nullptr);
 
 // A folder removed with everything in it when the object goes.
 class TempFolder {

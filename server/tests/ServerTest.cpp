@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -880,6 +882,305 @@ TEST_F(ServerTest, ASecondServerOnABusyPortStopsWithAClearError) {
     EXPECT_NE(run.errorOutput.find("cannot listen"), std::string::npos) << run.errorOutput;
     // The first one still answers.
     EXPECT_EQ(first.get(listPath(CLASSIC)).status, 200);
+}
+
+// ---------------------------------------------------------------------------------------
+// Replays: uploads re-simulated by a pool of verifier processes, and a top ten of verified
+// scores only. The verifier here is the protocol's test child (its replays are commands).
+
+const std::string REPLAY_PATH = "/score/Replay.aspx?";
+
+std::string uploadPath(const std::string& board, const std::string& name,
+                       const std::string& country, long score) {
+    return REPLAY_PATH + "Gamecode=" + board + "&Name=" + escaped(name) +
+           "&Country=" + escaped(country) + "&Score=" + std::to_string(score);
+}
+
+HttpAnswer upload(const ServerProcess& server, const std::string& path, const std::string& replay) {
+    return httpRequest(server.base() + path, "POST", {}, &replay);
+}
+
+std::string okReplay(const std::string& board, long score) {
+    return "ok " + board + " " + std::to_string(score);
+}
+
+// Whether `get` gives `expected` within `limit`; the last value seen otherwise.
+std::string within(const std::function<std::string()>& get, const std::string& expected,
+                   std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string seen;
+    while ((seen = get()) != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return seen;
+}
+
+class ReplayTest : public BoardTest {
+  protected:
+    std::unique_ptr<ServerProcess> startVerifying(std::vector<std::string> extra = {}) {
+        std::vector<std::string> all = {"--verify", "--verifier", HOOPS_TEST_VERIFIER,
+                                        "--verifiers", "2"};
+        all.insert(all.end(), extra.begin(), extra.end());
+        return start(all);
+    }
+};
+
+TEST_P(ReplayTest, ARequiredVerifiedTopTenListsOnlyScoresTheirReplaysShow) {
+    auto server = startVerifying({"--require-verified"});
+    auto plain = start();  // the same boards, listed as before
+    // Forged: no replay, and a replay that scores less than the submission.
+    EXPECT_EQ(submit(*server, CLASSIC, "Cheater", "India", 1000000), "Cheater#India#1000000#1<br/>")
+        << "the place it would take once verified";
+    submit(*server, CLASSIC, "Liar", "Peru", 500);
+    auto low = upload(*server, uploadPath(CLASSIC, "Liar", "Peru", 500), okReplay(CLASSIC, 30));
+    EXPECT_EQ(low.status, 422);
+    EXPECT_EQ(low.body,
+              "refused the replay scores 30 in BasketBall_classic, not 500 in "
+              "BasketBall_classic\n");
+    auto otherBoard =
+        upload(*server, uploadPath(CLASSIC, "Liar", "Peru", 500), okReplay(TIME_ATTACK, 500));
+    EXPECT_EQ(otherBoard.status, 422);
+    EXPECT_NE(otherBoard.body.find("in BasketBall_TimeAttack"), std::string::npos);
+    auto unsent = upload(*server, uploadPath(CLASSIC, "Nobody", "Chad", 77), okReplay(CLASSIC, 77));
+    EXPECT_EQ(unsent.status, 422);
+    EXPECT_EQ(unsent.body, "refused no submission of this score by this player on this board\n");
+    auto refusedByVerifier =
+        upload(*server, uploadPath(CLASSIC, "Liar", "Peru", 500), "refuse bad checksum");
+    EXPECT_EQ(refusedByVerifier.body, "refused bad checksum\n");
+    EXPECT_EQ(list(*server, CLASSIC), "");
+
+    // A real game: listed from the moment its upload is answered.
+    EXPECT_EQ(submit(*server, CLASSIC, "Real", "Chile", 40), "Real#Chile#40#1<br/>");
+    auto started = std::chrono::steady_clock::now();
+    auto real = upload(*server, uploadPath(CLASSIC, "Real", "Chile", 40), okReplay(CLASSIC, 40));
+    EXPECT_EQ(real.status, 200);
+    EXPECT_EQ(real.body, "verified\n");
+    EXPECT_EQ(list(*server, CLASSIC), "Real#Chile#40<br/>");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    // A lower verified score of the same player does not replace the better one; a later
+    // equal score of another player stands behind it; the next submission is answered with
+    // the place it will take.
+    submit(*server, CLASSIC, "Real", "Chile", 20);
+    EXPECT_EQ(upload(*server, uploadPath(CLASSIC, "Real", "Chile", 20), okReplay(CLASSIC, 20)).body,
+              "verified\n");
+    EXPECT_EQ(submit(*server, CLASSIC, "Twin", "Fiji", 40), "Real#Chile#40#2<br/>");
+    upload(*server, uploadPath(CLASSIC, "Twin", "Fiji", 40), okReplay(CLASSIC, 40));
+    EXPECT_EQ(submit(*server, CLASSIC, "Next", "Oman", 39), "Real#Chile#40#3<br/>");
+    EXPECT_EQ(list(*server, CLASSIC), "Real#Chile#40<br/>Twin#Fiji#40<br/>");
+
+    // Each listed place has its replay, as uploaded.
+    auto best = server->get(REPLAY_PATH + "Gamecode=" + CLASSIC + "&rank=1");
+    EXPECT_EQ(best.status, 200);
+    EXPECT_EQ(best.body, okReplay(CLASSIC, 40));
+    EXPECT_EQ(best.headers["content-type"], "application/octet-stream");
+    EXPECT_EQ(server->get(REPLAY_PATH + "Gamecode=" + CLASSIC + "&rank=3").status, 404);
+    EXPECT_EQ(server->get(REPLAY_PATH + "Gamecode=" + TIME_ATTACK + "&rank=1").status, 404);
+
+    // Without --require-verified the boards are as they always were; a place whose listed
+    // score is not the verified one has no replay.
+    const std::string everyClaim =
+        "Cheater#India#1000000<br/>Liar#Peru#500<br/>Real#Chile#40<br/>Twin#Fiji#40<br/>"
+        "Next#Oman#39<br/>";
+    EXPECT_EQ(within([&] { return list(*plain, CLASSIC); }, everyClaim, std::chrono::seconds(2)),
+              everyClaim);
+    EXPECT_EQ(plain->get(REPLAY_PATH + "Gamecode=" + CLASSIC + "&rank=1").status, 404);
+    EXPECT_EQ(plain->get(REPLAY_PATH + "Gamecode=" + CLASSIC + "&rank=3").body,
+              okReplay(CLASSIC, 40));
+    // It takes no uploads itself.
+    auto notHere = upload(*plain, uploadPath(CLASSIC, "Real", "Chile", 40), okReplay(CLASSIC, 40));
+    EXPECT_EQ(notHere.status, 404);
+    EXPECT_EQ(notHere.body, "refused this server takes no replays\n");
+}
+
+// The verified mark lives in the database: an instance that verifies nothing lists what
+// another verified, within a second.
+TEST_P(ReplayTest, AReplayVerifiedByOneInstanceCountsForAll) {
+    auto verifying = startVerifying();
+    auto listing = start({"--require-verified"});
+    submit(*listing, TIME_ATTACK, "Ann", "Chile", 61);
+    EXPECT_EQ(list(*listing, TIME_ATTACK), "");
+    auto answer =
+        upload(*verifying, uploadPath(TIME_ATTACK, "Ann", "Chile", 61), okReplay(TIME_ATTACK, 61));
+    EXPECT_EQ(answer.body, "verified\n");
+    EXPECT_EQ(within([&] { return list(*listing, TIME_ATTACK); }, "Ann#Chile#61<br/>",
+                     std::chrono::seconds(1)),
+              "Ann#Chile#61<br/>");
+    EXPECT_EQ(listing->get(REPLAY_PATH + "Gamecode=" + TIME_ATTACK + "&rank=1").body,
+              okReplay(TIME_ATTACK, 61));
+}
+
+// A database made before replays were verified gains the verified columns; its entries
+// stay listed as before, and none counts as verified.
+TEST_P(ReplayTest, ABoardStoredBeforeVerificationIsMigrated) {
+    const std::string oldSchema =
+        "CREATE TABLE scores (board TEXT NOT NULL, name TEXT NOT NULL, country TEXT NOT NULL, "
+        "score BIGINT NOT NULL, reached BIGINT NOT NULL, PRIMARY KEY (board, name, country));"
+        "INSERT INTO scores VALUES ('BasketBall_classic', 'Old', 'Peru', 90, 1)";
+    if (GetParam() == "sqlite") {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(mDatabase.substr(7).c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, oldSchema.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    } else {
+        PGconn* conn = PQconnectdb(mDatabase.c_str());
+        PGresult* result = PQexec(conn, oldSchema.c_str());
+        ASSERT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(conn);
+        PQclear(result);
+        PQfinish(conn);
+    }
+    auto server = startVerifying({"--require-verified"});
+    auto plain = start();
+    EXPECT_EQ(list(*plain, CLASSIC), "Old#Peru#90<br/>");
+    EXPECT_EQ(list(*server, CLASSIC), "");
+    EXPECT_EQ(upload(*server, uploadPath(CLASSIC, "Old", "Peru", 90), okReplay(CLASSIC, 90)).body,
+              "verified\n");
+    EXPECT_EQ(list(*server, CLASSIC), "Old#Peru#90<br/>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ReplayTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+struct HostileReplay {
+    std::string replay;
+    std::string reason;  // a part of the refusal
+};
+
+// A verifier that crashes, hangs, spins, allocates without bound or breaks the protocol is
+// killed and replaced; the replay is refused with the reason, and the next one is verified
+// by a fresh process. Good replays in a row go to the same process.
+TEST_F(ServerTest, AVerifierThatMisbehavesCostsOneChildNotTheServer) {
+    auto log = mFolder.path() / "verifiers.log";
+    setenv("HOOPS_TEST_VERIFIER_LOG", log.c_str(), 1);
+    ServerProcess server(arguments({"--verify", "--verifier", HOOPS_TEST_VERIFIER, "--verifiers",
+                                    "1", "--verify-cpu-ms", "300", "--verify-memory-mb", "256",
+                                    "--verify-wait-ms", "20000", "--submit-rate", "0"}));
+    unsetenv("HOOPS_TEST_VERIFIER_LOG");
+    auto pids = [&] {
+        std::vector<std::string> lines;
+        std::istringstream in(readFile(log));
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    };
+    const std::vector<HostileReplay> cases = {
+        {"crash", "the verifier stopped on it (signal 11"},
+        {"quit", "the verifier stopped on it (exit code 0)"},
+        {"hang", "the verifier answered nothing within 3000 ms"},
+        {"spin", "it took more than 300 ms of processor time"},
+        {"allocate", "the verifier stopped on it (signal 6"},
+        {"garbage", "the verifier's answer is not understood"},
+        {"twice", "the verifier answered more than one line"},
+    };
+    long score = 1;
+    auto good = [&] {
+        ++score;
+        EXPECT_EQ(server.get(submitPath(CLASSIC, "Good", "Peru", score)).status, 200);
+        return upload(server, uploadPath(CLASSIC, "Good", "Peru", score), okReplay(CLASSIC, score));
+    };
+    for (const auto& hostile : cases) {
+        EXPECT_EQ(good().body, "verified\n");
+        EXPECT_EQ(good().body, "verified\n");
+        EXPECT_EQ(server.get(submitPath(CLASSIC, "Bad", "Peru", 5)).status, 200);
+        auto answer = upload(server, uploadPath(CLASSIC, "Bad", "Peru", 5), hostile.replay);
+        EXPECT_EQ(answer.status, 422) << hostile.replay;
+        EXPECT_TRUE(answer.body.starts_with("refused " + hostile.reason))
+            << hostile.replay << " answered " << answer.body;
+        auto seen = pids();
+        ASSERT_GE(seen.size(), 3u);
+        EXPECT_EQ(seen[seen.size() - 3], seen[seen.size() - 2]) << "one process for both";
+    }
+    EXPECT_EQ(good().body, "verified\n");
+    auto seen = pids();
+    // Every hostile replay's process was replaced: 8 processes answered in all.
+    std::set<std::string> distinct(seen.begin(), seen.end());
+    EXPECT_EQ(distinct.size(), cases.size() + 1);
+    EXPECT_EQ(server.get(listPath(CLASSIC)).body,
+              "Good#Peru#" + std::to_string(score) + "<br/>Bad#Peru#5<br/>");
+}
+
+// An upload not decided within the wait is answered "queued"; it is verified all the same.
+TEST_F(ServerTest, ASlowVerificationIsAnsweredQueuedAndStillCounts) {
+    ServerProcess server(arguments({"--verify", "--verifier", HOOPS_TEST_VERIFIER,
+                                    "--require-verified", "--verify-wait-ms", "100"}));
+    server.get(submitPath(GOAL_ATTACK, "Slow", "Peru", 12));
+    auto answer = upload(server, uploadPath(GOAL_ATTACK, "Slow", "Peru", 12),
+                         "sleep 600 " + GOAL_ATTACK + " 12");
+    EXPECT_EQ(answer.status, 202);
+    EXPECT_EQ(answer.body, "queued\n");
+    EXPECT_EQ(server.get(listPath(GOAL_ATTACK)).body, "");
+    EXPECT_EQ(within([&] { return server.get(listPath(GOAL_ATTACK)).body; }, "Slow#Peru#12<br/>",
+                     std::chrono::seconds(3)),
+              "Slow#Peru#12<br/>");
+}
+
+// Uploads refused from their head (before the replay is read), malformed ones, truncated
+// ones and a flood: each answered or dropped, and the server goes on answering.
+TEST_F(ServerTest, HostileUploadsNeitherCrashNorStallTheServer) {
+    ServerProcess server(arguments({"--verify", "--verifier", HOOPS_TEST_VERIFIER, "--verifiers",
+                                    "1", "--replay-max-bytes", "1000", "--verify-queue", "2",
+                                    "--verify-wait-ms", "100", "--submit-rate", "0"}));
+    server.get(submitPath(CLASSIC, "Bo", "Peru", 9));
+    const std::string target = uploadPath(CLASSIC, "Bo", "Peru", 9);
+    const std::string head = "POST " + target + " HTTP/1.1\r\nHost: x\r\n";
+    const std::vector<std::pair<std::string, std::string>> heads = {
+        {head + "Content-Length: 1001\r\n\r\n", "HTTP/1.1 413"},
+        {head + "Content-Length: 99999999999999999999\r\n\r\n", "HTTP/1.1 413"},
+        {head + "Transfer-Encoding: chunked\r\n\r\n", "HTTP/1.1 411"},
+        {head + "\r\n", "HTTP/1.1 411"},
+        {head + "Content-Length: 0\r\n\r\n", "HTTP/1.1 400"},
+        {"POST " + REPLAY_PATH + "Gamecode=" + CLASSIC + "&Name=Bo&Country=Peru HTTP/1.1\r\n" +
+             "Host: x\r\nContent-Length: 5\r\n\r\n",
+         "HTTP/1.1 400"},
+        {"POST " + REPLAY_PATH + "Gamecode=Other&Name=Bo&Country=Peru&Score=9 HTTP/1.1\r\n" +
+             "Host: x\r\nContent-Length: 5\r\n\r\n",
+         "HTTP/1.1 400"},
+        {"PUT " + target + " HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\n", "HTTP/1.1 405"},
+    };
+    for (const auto& [bytes, expected] : heads) {
+        int fd = rawConnect(server.base());
+        ASSERT_GE(fd, 0);
+        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        auto reply = receive(fd);
+        EXPECT_TRUE(reply.starts_with(expected)) << bytes << " answered " << reply;
+        close(fd);
+    }
+    // Truncated: a tenth of the declared replay, then the client goes.
+    for (int i = 0; i < 20; ++i) {
+        int fd = rawConnect(server.base());
+        auto bytes = head + "Content-Length: 1000\r\n\r\n" + repeated("x", 100);
+        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        close(fd);
+    }
+    // A flood on a slow verifier: beyond the two waiting, uploads are refused as busy.
+    std::vector<std::thread> flood;
+    std::atomic<int> busy{0}, queued{0};
+    for (int i = 0; i < 16; ++i) {
+        flood.emplace_back([&] {
+            auto answer = upload(server, target, "sleep 300 " + CLASSIC + " 9");
+            if (answer.status == 503) ++busy;
+            if (answer.status == 202) ++queued;
+        });
+    }
+    for (auto& thread : flood) thread.join();
+    EXPECT_GT(busy, 0);
+    EXPECT_GT(queued, 0);
+    EXPECT_EQ(server.get(listPath(CLASSIC)).body, "Bo#Peru#9<br/>");
+    EXPECT_EQ(within([&] { return upload(server, target, okReplay(CLASSIC, 9)).body; },
+                     "verified\n", std::chrono::seconds(10)),
+              "verified\n");
+}
+
+TEST_F(ServerTest, LimitsUploadsPerClient) {
+    ServerProcess server(
+        arguments({"--verify", "--verifier", HOOPS_TEST_VERIFIER, "--submit-rate", "2"}));
+    server.get(submitPath(CLASSIC, "Bo", "Peru", 9));
+    const std::string target = uploadPath(CLASSIC, "Bo", "Peru", 9);
+    EXPECT_EQ(upload(server, target, okReplay(CLASSIC, 9)).status, 200);
+    EXPECT_EQ(upload(server, target, okReplay(CLASSIC, 9)).status, 200);
+    auto third = upload(server, target, okReplay(CLASSIC, 9));
+    EXPECT_EQ(third.status, 429);
+    EXPECT_FALSE(third.headers["retry-after"].empty());
+    EXPECT_EQ(server.get(submitPath(CLASSIC, "Bo", "Peru", 9)).status, 200)
+        << "uploads do not use the submissions' tokens";
 }
 
 TEST_F(ServerTest, RefusesToStartOnADamagedDatabase) {

@@ -199,11 +199,12 @@ TEST(Window, TheGameWindowShowsTheGameIcon) {
     TempDir dir;
     // The X server's own record of the window: _NET_WM_ICON starts with the icon's width and
     // height. Asked until the window has it (a window just made answers "not found" for a
-    // moment), then the game is stopped.
+    // moment; on a loaded machine the software GL can take half a minute to open it), then the
+    // game is stopped.
     const std::string game = shellQuote(HOOPS_BINARY) + " --until 120 --data-dir " +
                              shellQuote((dir.path() / "data").string()) + " 2>/dev/null";
     const std::string probe =
-        "for i in $(seq 300); do xprop -name hoops -notype 32c _NET_WM_ICON 2>/dev/null | head -c "
+        "for i in $(seq 900); do xprop -name hoops -notype 32c _NET_WM_ICON 2>/dev/null | head -c "
         "40 > " +
         shellQuote((dir.path() / "icon").string()) + "; grep -q 'ICON = ' " +
         shellQuote((dir.path() / "icon").string()) + " && break; sleep 0.1; done";

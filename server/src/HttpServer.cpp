@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "ScoreProtocol.h"
 #include "TextRules.h"
@@ -221,7 +222,9 @@ struct Routes {
 
     static void onCompleted(void* cls, MHD_Connection* connection, void** context,
                             MHD_RequestTerminationCode) {
-        delete static_cast<HttpServer::Request*>(*context);
+        auto* request = static_cast<HttpServer::Request*>(*context);
+        if (request && request->suspended) static_cast<HttpServer*>(cls)->mHeld.fetch_sub(1);
+        delete request;
         *context = nullptr;
         static_cast<HttpServer*>(cls)->mDeadlines.awaitingHead(deadlineOf(connection));
     }
@@ -344,6 +347,7 @@ struct Routes {
         // Suspended before it is queued: the commit may end, and resume the connection,
         // before submit() even returns.
         request.suspended = true;
+        server.mHeld.fetch_add(1);
         MHD_suspend_connection(connection);
         server.mCommitter->submit(
             std::move(std::get<Submission>(parsed)), [&request, connection](CommitResult result) {
@@ -414,6 +418,7 @@ struct Routes {
         }
         // Suspended before it is queued: the answer may come before submit() returns.
         request.suspended = true;
+        server.mHeld.fetch_add(1);
         MHD_suspend_connection(connection);
         auto answer = [&request, connection](UploadAnswer answer) {
             request.status = answer.status;
@@ -584,6 +589,12 @@ HttpServer::~HttpServer() {
     // closed.
     if (mVerifier) mVerifier->stop();
     mCommitter->stop();
+    // A resumed connection's answer goes out on its thread's next round: stopping the
+    // daemon before that would close it unanswered.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (mHeld.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     MHD_stop_daemon(mDaemon);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -75,6 +76,7 @@ class HttpServer {
     std::unique_ptr<GroupCommitter> mCommitter;
     std::unique_ptr<VerificationQueue> mVerifier;
     HeadDeadlines mDeadlines;
+    std::atomic<int> mHeld{0};  // suspended requests not yet answered and completed
     MHD_Daemon* mDaemon = nullptr;
 };
 

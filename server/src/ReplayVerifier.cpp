@@ -23,6 +23,7 @@ namespace {
 constexpr std::size_t MAX_ANSWER_BYTES = 512;
 // Longest reason passed on to the player.
 constexpr std::size_t MAX_REASON_BYTES = 200;
+constexpr const char* STOPPING = "refused the server is stopping; send it again";
 // How often a running replay's processor time is looked at.
 constexpr std::chrono::milliseconds CHECK_EVERY{20};
 
@@ -301,9 +302,7 @@ void VerificationQueue::stop() {
     for (auto& thread : mThreads) thread.join();
     mThreads.clear();
     if (mExpirer.joinable()) mExpirer.join();
-    for (auto& job : left) {
-        answerOnce(*job, {503, "refused the server is stopping; send it again"});
-    }
+    for (auto& job : left) answerOnce(*job, {503, STOPPING});
 }
 
 void VerificationQueue::answerOnce(Job& job, UploadAnswer answer) {
@@ -365,6 +364,7 @@ UploadAnswer VerificationQueue::decide(VerifierProcess& verifier, const Job& job
         return databaseAway;
     }
     auto verdict = verifier.verify(job.replay);
+    if (verifier.cancelled()) return {503, STOPPING};
     if (!verdict.ok) return {422, "refused " + verdict.reason};
     if (verdict.board != game.board || verdict.score != game.score) {
         return {422, "refused the replay scores " + std::to_string(verdict.score) + " in " +

@@ -60,6 +60,7 @@ class VerifierProcess {
     Verdict verify(std::string_view replay);
     // Makes a running verify() end soon (the child killed), from another thread.
     void cancel();
+    bool cancelled() const { return mCancelled.load(std::memory_order_relaxed); }
     pid_t pid() const { return mPid; }
 
   private:

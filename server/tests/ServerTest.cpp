@@ -1112,6 +1112,30 @@ TEST_F(ServerTest, ASlowVerificationIsAnsweredQueuedAndStillCounts) {
               "Slow#Peru#12<br/>");
 }
 
+// A server told to stop answers the uploads it holds, also one a verifier is stuck on, and
+// does not wait for the verifier's limits.
+TEST_F(ServerTest, AStoppingServerAnswersTheUploadsItHolds) {
+    auto server = std::make_unique<ServerProcess>(
+        arguments({"--verify", "--verifier", HOOPS_TEST_VERIFIER, "--verifiers", "1",
+                   "--verify-wait-ms", "60000", "--verify-cpu-ms", "60000"}));
+    server->get(submitPath(CLASSIC, "Bo", "Peru", 9));
+    std::vector<HttpAnswer> answers(2);
+    std::vector<std::thread> uploads;
+    for (auto& answer : answers) {
+        uploads.emplace_back(
+            [&] { answer = upload(*server, uploadPath(CLASSIC, "Bo", "Peru", 9), "hang"); });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto stopping = std::chrono::steady_clock::now();
+    server.reset();
+    for (auto& thread : uploads) thread.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(3));
+    for (const auto& answer : answers) {
+        EXPECT_EQ(answer.status, 503);
+        EXPECT_EQ(answer.body, "refused the server is stopping; send it again\n");
+    }
+}
+
 // Uploads refused from their head (before the replay is read), malformed ones, truncated
 // ones and a flood: each answered or dropped, and the server goes on answering.
 TEST_F(ServerTest, HostileUploadsNeitherCrashNorStallTheServer) {

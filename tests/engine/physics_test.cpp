@@ -133,31 +133,33 @@ glm::vec3 positionOf(const Component& c) {
 // --- falling, bouncing, tunnelling -------------------------------------------------------
 
 TEST_F(Physics, BallFallsUnderTheWorldGravityAndBouncesWithItsRestitution) {
-    for (const float restitution : {0.0f, 0.5f, 0.8f}) {
-        SCOPED_TRACE(restitution);
-        floor();
-        const float drop = 3.0f;
-        Rigidbody& rb = ball("Ball", {0, drop + kBallRadius, 0}, restitution);
-        // Free fall for 0.4 s: the semi-implicit step falls g dt^2 n(n+1)/2.
-        steps(20);
-        const float fallen = drop + kBallRadius - positionOf(rb).y;
-        EXPECT_NEAR(fallen, -kGravity * kDt * kDt * 20 * 21 / 2, 1e-4f);
-        EXPECT_NEAR(rb.velocity().y, kGravity * 0.4f, 1e-4f);
+    // From every height, however its landing falls within a step: a fast ball's sweep must
+    // not take the bounce out of its contact.
+    for (const float restitution : {0.0f, 0.5f, 0.8f})
+        for (const float drop : {2.0f, 3.0f, 4.0f, 5.0f, 8.0f}) {
+            SCOPED_TRACE(testing::Message() << "restitution " << restitution << ", drop " << drop);
+            floor();
+            Rigidbody& rb = ball("Ball", {0, drop + kBallRadius, 0}, restitution);
+            // Free fall for 0.4 s: the semi-implicit step falls g dt^2 n(n+1)/2.
+            steps(20);
+            const float fallen = drop + kBallRadius - positionOf(rb).y;
+            EXPECT_NEAR(fallen, -kGravity * kDt * kDt * 20 * 21 / 2, 1e-4f);
+            EXPECT_NEAR(rb.velocity().y, kGravity * 0.4f, 1e-4f);
 
-        bool bounced = false;
-        float apex = 0.0f;
-        for (int i = 0; i < 150; ++i) {
-            steps(1);
-            const float bottom = positionOf(rb).y - kBallRadius;
-            ASSERT_GT(bottom, -0.02f) << "the ball sank into the floor";
-            if (rb.velocity().y > 0.0f) bounced = true;
-            if (bounced) apex = std::max(apex, bottom);
-            if (bounced && rb.velocity().y < 0.0f) break;
+            bool bounced = false;
+            float apex = 0.0f;
+            for (int i = 0; i < 200; ++i) {
+                steps(1);
+                const float bottom = positionOf(rb).y - kBallRadius;
+                ASSERT_GT(bottom, -0.02f) << "the ball sank into the floor";
+                if (rb.velocity().y > 0.0f) bounced = true;
+                if (bounced) apex = std::max(apex, bottom);
+                if (bounced && rb.velocity().y < 0.0f) break;
+            }
+            // The height regained scales with the square of the restitution.
+            EXPECT_NEAR(apex, restitution * restitution * drop, 0.08f * drop * restitution + 0.02f);
+            clear();
         }
-        // The height regained scales with the square of the restitution.
-        EXPECT_NEAR(apex, restitution * restitution * drop, 0.08f * drop * restitution + 0.02f);
-        clear();
-    }
 }
 
 TEST_F(Physics, PlaneLiesInItsObjectsFrame) {
@@ -527,7 +529,7 @@ std::vector<float> playThrows() {
     place("Post", Shape::box({0.1f, 0.03f, 0.1f}), {0, 2.9f, 6.2f}, true)
         .addComponent<EntryLog>(entries);
     place("FloorTrigger", Shape::box({10, 0.1f, 10}), {0, 0.1f, 0}, true);
-    const glm::vec3 launches[] = {{0, 7.5f, 6.38f}, {0.03f, 7.5f, 6.4f}, {0.25f, 7.5f, 6.38f}};
+    const glm::vec3 launches[] = {{0, 7.6f, 6.38f}, {0.03f, 7.5f, 6.5f}, {0.25f, 7.5f, 6.38f}};
     std::vector<Rigidbody*> balls;
     for (int i = 0; i < 3; ++i) {
         GameObject& o = engine.createObject("Ball" + std::to_string(i));

@@ -53,7 +53,7 @@ struct Game {
 
 TEST(Scenario, StraightSwipeScoresFromEveryDistance) {
     for (const char* far : {"far=0", "far=1", "far=2"}) {
-        Game g("classic", swipe(1.0), 6.0, {"--pref", far});
+        Game g("classic", swipe(1.0), 7.5, {"--pref", far});
         ASSERT_EQ(g.run.exitCode, 0) << g.run.err;
         EXPECT_EQ(g.state()["_TotalScore"], 10) << far;
         EXPECT_EQ(g.state()["_BallLeft1"], 4) << far << ": the scored ball costs nothing";

@@ -204,8 +204,10 @@ void HouseAdView::build() {
         // "Ad" in the player's language, from the top-left corner.
         eng::TextStyle labelStyle = look::style(18, look::ORANGE);
         labelStyle.align = eng::TextAlign::MiddleLeft;
-        ui::makeText(engine, dim, "AdLabel", {ui::kTopLeft, {20, -30}, {200, 28}, {0, 0.5f}},
-                     eng::TextKey{"ad_label", "Ad"}, labelStyle);
+        look::keepShape(ui::makeText(engine, dim, "AdLabel",
+                                     {ui::kTopLeft, {20, -30}, {200, 28}, {0, 0.5f}},
+                                     eng::TextKey{"ad_label", "Ad"}, labelStyle)
+                            .gameObject());
         // The dialogs' own close button, greyed out while it counts down.
         eng::Button& close =
             ui::makeButton(engine, dim, "AdCloseButton", {ui::kTopRight, {-34, -34}, {52, 52}},
@@ -218,11 +220,13 @@ void HouseAdView::build() {
             },
             0);
         close.setInteractable(false);
+        look::keepShape(close.gameObject());
         close_ = &close;
         closeLabel_ = &ui::makeText(
             engine, dim, "AdCloseLabel", {ui::kTopRight, {-90, -34}, {44, 44}},
             std::to_string(static_cast<int>(std::ceil(HouseAdNetwork::CLOSE_DELAY_SECONDS))),
             look::style(24, look::WHITE));
+        look::keepShape(closeLabel_->gameObject());
         canvas_->getComponent<HouseAdPresenter>()->startRoutine(
             closeCountdown(close_, closeLabel_));
     } else {
@@ -230,13 +234,16 @@ void HouseAdView::build() {
             ui::makePanel(engine, root, "AdBannerStrip", {ui::kTop, {0, 0}, {0, kBannerHeight}},
                           eng::Color{0.05f, 0.07f, 0.14f, 1});
         content_ = &strip;
-        ui::makeButton(engine, strip, "AdBannerCreative",
-                       {ui::kCenter, {0, 0}, {kBannerCreativeWidth, kBannerHeight}}, picture_)
-            .onClick(
-                [weak = weak_from_this()](int) {
-                    if (auto view = weak.lock()) view->clicked();
-                },
-                0);
+        look::keepShape(strip);
+        eng::Button& creative =
+            ui::makeButton(engine, strip, "AdBannerCreative",
+                           {ui::kCenter, {0, 0}, {kBannerCreativeWidth, kBannerHeight}}, picture_);
+        creative.onClick(
+            [weak = weak_from_this()](int) {
+                if (auto view = weak.lock()) view->clicked();
+            },
+            0);
+        look::keepShape(creative.gameObject());
         place();
     }
 }
@@ -245,12 +252,17 @@ void HouseAdView::place() {
     if (!content_ || format_ != Format::Banner) return;
     auto* rt = content_->getComponent<eng::RectTransform>();
     if (!rt) return;
-    // Across the whole width, 50 reference pixels high, on the edge (or `offset_` down).
+    // Across the whole width, 50 reference pixels high in the picture's shape, on the edge
+    // (or `offset_` down).
     const bool top = offset_ || position_ == AdPosition::Top;
     rt->setAnchors({0.0f, top ? 1.0f : 0.0f}, {1.0f, top ? 1.0f : 0.0f});
     rt->setPivot({0.5f, top ? 1.0f : 0.0f});
-    rt->setAnchoredPosition({0.0f, offset_ ? -*offset_ : 0.0f});
     rt->setSizeDelta({0.0f, kBannerHeight});
+    if (auto* keep = content_->getComponent<look::KeepShape>()) {
+        keep->size = {0.0f, kBannerHeight};
+        keep->position = {0.0f, offset_ ? -*offset_ : 0.0f};
+        keep->apply();
+    }
 }
 
 // The close button counts the seconds down, then takes touches. It holds only references

@@ -25,8 +25,26 @@ float ScaleX(float x) {
 float ScaleY(float y) {
     return y * screenH() / 800.0f;
 }
+
+namespace {
+// W / 480 ≤ H / 800, in whole numbers.
+bool widthRules(int screenWidth, int screenHeight) {
+    return static_cast<long long>(screenWidth) * 800 <= static_cast<long long>(screenHeight) * 480;
+}
+}  // namespace
+
+float ScaleUniform(float v, int screenWidth, int screenHeight) {
+    return widthRules(screenWidth, screenHeight) ? v * static_cast<float>(screenWidth) / 480.0f
+                                                 : v * static_cast<float>(screenHeight) / 800.0f;
+}
+float ScaleUniform(float v) {
+    const eng::Engine& e = eng::Engine::instance();
+    return ScaleUniform(v, e.screenWidth(), e.screenHeight());
+}
 int ScaleFont(int n) {
-    return eng::Engine::instance().screenWidth() * n / 480;
+    const eng::Engine& e = eng::Engine::instance();
+    return widthRules(e.screenWidth(), e.screenHeight()) ? e.screenWidth() * n / 480
+                                                         : e.screenHeight() * n / 800;
 }
 
 GuiButton::GuiButton(const std::string& normal, const std::string& pressed, float x, float y,
@@ -43,12 +61,8 @@ void GuiButton::fitToScreen() {
     if (_ButtonNormal) {
         const float w = static_cast<float>(_ButtonNormal->width());
         const float h = static_cast<float>(_ButtonNormal->height());
-        if (w == h) {
-            _RectButton.w = _RectButton.h = ScaleX(w);  // a square stays square
-        } else {
-            _RectButton.w = ScaleX(w);
-            _RectButton.h = ScaleY(h);
-        }
+        _RectButton.w = ScaleUniform(w);
+        _RectButton.h = w == h ? _RectButton.w : ScaleUniform(h);
     }
 }
 
@@ -97,10 +111,12 @@ void GuiButton::release() {
 
 CountingClass::CountingClass() : _ScreenWidth(screenW()), _ScreenHeight(screenH()) {
     for (int d = 0; d < 10; ++d) _TextureNumber[d] = loadTexture("counting/" + std::to_string(d));
+    const int W = static_cast<int>(_ScreenWidth), H = static_cast<int>(_ScreenHeight);
     if (_TextureNumber[0]) {
-        mCountWidth = _ScreenWidth * static_cast<float>(_TextureNumber[0]->width()) / 480.0f;
-        mCountHeight = _ScreenHeight * static_cast<float>(_TextureNumber[0]->height()) / 800.0f;
+        mCountWidth = ScaleUniform(static_cast<float>(_TextureNumber[0]->width()), W, H);
+        mCountHeight = ScaleUniform(static_cast<float>(_TextureNumber[0]->height()), W, H);
     }
+    mGap = ScaleUniform(1, W, H);
 }
 
 std::string CountingClass::ConvertIntToString(int aNumber) {
@@ -121,6 +137,6 @@ void CountingClass::OnGUI(float aX, float aY) {
         if (c < '0' || c > '9') continue;
         eng::Gui::drawTexture({mXCordinate, aY, mCountWidth, mCountHeight},
                               _TextureNumber[c - '0']);
-        mXCordinate += mCountWidth + _ScreenWidth / 480.0f;
+        mXCordinate += mCountWidth + mGap;
     }
 }

@@ -1,5 +1,8 @@
-// The head-up display's immediate-mode widgets, laid out on the 480 x 800 reference screen and
-// scaled per axis: a touch button that reads the first touch itself, and a digit display.
+// The head-up display's immediate-mode widgets, laid out on the 480 x 800 reference screen: a
+// touch button that reads the first touch itself, and a digit display. Places scale per axis;
+// sizes scale by the smaller of the two ratios, so that on a screen of another shape (a
+// desktop window held sideways) a round button stays round and a digit keeps its shape. On a
+// screen of the reference's shape both come out as the per-axis rule.
 #pragma once
 
 #include <string>
@@ -15,7 +18,12 @@ using ButtonPressed = eng::Sink<int>;
 // x × W / 480 and y × H / 800 for the running engine's screen.
 float ScaleX(float x);
 float ScaleY(float y);
-// A design font size n as whole pixels on this screen: W × n / 480, truncated.
+// v × the smaller of W / 480 and H / 800 (the width's when they are equal), computed as
+// ScaleX or ScaleY computes it: a size, or a distance from an edge, that keeps its shape.
+float ScaleUniform(float v);
+float ScaleUniform(float v, int screenWidth, int screenHeight);
+// A design font size n as whole pixels on this screen: W × n / 480, truncated, or H × n / 800
+// on a screen wider than the reference's shape.
 int ScaleFont(int n);
 
 class GuiButton {
@@ -57,7 +65,7 @@ class GuiButton {
     const eng::Rect& RectButton() const { return _RectButton; }
     void setRectButton(const eng::Rect& r) { _RectButton = r; }
 
-    // Sizes the button to its image on the current screen (a square image stays square).
+    // Sizes the button to its image on the current screen, by the smaller ratio.
     void fitToScreen();
     // Draws the button; in the owner's GUI pass.
     void OnGui() const;
@@ -81,9 +89,11 @@ class CountingClass {
     float mXCordinate = 0, mYCordinate = 0;
     float _ScreenWidth = 0, _ScreenHeight = 0;
     std::string mText = "0000";
+    float mGap = 0;  // the space after each digit: one reference pixel
 
     float NumberWidth() const { return mCountWidth; }
     float NumberHeight() const { return mCountHeight; }
+    float Gap() const { return mGap; }
     void SetText(int aNumber) { mText = ConvertIntToString(aNumber); }
     static std::string ConvertIntToString(int aNumber);
     void setTextToTwoDigit(int num);

@@ -14,6 +14,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Painter2D.h"
 #include "engine/render/Texture.h"
@@ -43,8 +44,27 @@ eng::TextStyle style(int size, eng::Color color, bool bold = true);
 
 // A screen-filling element that keeps the reference screen's proportions: "fit" (cover false)
 // shows the whole 480 x 800 layout, centred; "cover" fills the screen and lets the edges go.
+// `keep` is the point of the screen (fractions, from the bottom-left) where the layout's same
+// point stays: the bottom's middle keeps what is laid out from the bottom edge on that edge.
 eng::GameObject& makeReferenceFrame(eng::Engine& engine, eng::GameObject& parent, std::string name,
-                                    bool cover);
+                                    bool cover, glm::vec2 keep = {0.5f, 0.5f});
+
+// Keeps one element in the reference screen's proportions where it sits, for an element that
+// cannot live in a reference frame (one across the whole width): its pinned sides take
+// `size` and its distance from its anchors takes `position` (reference units, as in its
+// layout), both scaled by the smaller of the two screen ratios; a stretched side keeps its
+// stretch. Rechecked every frame. The element's owner may change `position` at any time.
+class KeepShape : public eng::Component {
+  public:
+    glm::vec2 size{0.0f}, position{0.0f};
+
+    void awake() override { apply(); }
+    void update() override { apply(); }
+    void apply();
+};
+
+// Adds KeepShape to the element with its layout's present size and position.
+KeepShape& keepShape(eng::GameObject& element);
 
 // A dialog: a dim layer over everything that keeps taps from what is under it, and a card with
 // a title in the middle. Answers the dialog object; `card` is set to the card. The title is

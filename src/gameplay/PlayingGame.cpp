@@ -40,6 +40,22 @@ float h(const eng::TexturePtr& t) {
     return t ? static_cast<float>(t->height()) : 0.0f;
 }
 
+// The score strip across the screen. Where the screen is wider than the strip's own shape at
+// its height, its middle (the emblem) keeps that shape and the plain ends of its face, an
+// eighth of it on each side, are drawn out to the edges.
+void drawStrip(const eng::Rect& r, const eng::TexturePtr& t) {
+    const float natural = h(t) > 0 ? r.h * w(t) / h(t) : r.w;
+    if (natural >= r.w - 0.5f) {
+        eng::Gui::drawTexture(r, t);
+        return;
+    }
+    constexpr float kEnd = 0.125f;
+    const float side = (r.w - natural) / 2;
+    eng::Gui::drawTextureRegion({r.x, r.y, side, r.h}, t, {0, 0, kEnd, 1});
+    eng::Gui::drawTexture({r.x + side, r.y, natural, r.h}, t);
+    eng::Gui::drawTextureRegion({r.x + side + natural, r.y, side, r.h}, t, {1 - kEnd, 0, kEnd, 1});
+}
+
 }  // namespace
 
 std::string PlayingGame::bestScoreKey() {
@@ -145,30 +161,32 @@ void PlayingGame::layoutHud() {
     _ScreenWidth = engine().screenWidth();
     _ScreenHeight = engine().screenHeight();
     _Counting = std::make_unique<CountingClass>();
-    _TimeStyle.fontSize = _ScreenWidth * 24 / 480;
+    _TimeStyle.fontSize = ScaleFont(24);
     _TimeStyle.bold = true;
 
+    // The camera buttons keep to the bottom-right corner, the balls to the top-left, the strip
+    // spans the top; on a screen of another shape than the reference's nothing stretches.
     _ButtonCamera->fitToScreen();
-    _ButtonCamera->setX(static_cast<float>(_ScreenWidth) - _ButtonCamera->Width() - sx(5));
-    _ButtonCamera->setY(static_cast<float>(_ScreenHeight) - _ButtonCamera->Height() - sy(140));
+    _ButtonCamera->setX(static_cast<float>(_ScreenWidth) - _ButtonCamera->Width() - su(5));
+    _ButtonCamera->setY(static_cast<float>(_ScreenHeight) - _ButtonCamera->Height() - su(140));
     _ButtonNearFarCamera->fitToScreen();
     _ButtonNearFarCamera->setX(_ButtonCamera->X());
     const float zoomH = _ButtonCamera->Height();
     _ButtonNearFarCamera->setY(static_cast<float>(_ScreenHeight) - _ButtonNearFarCamera->Height() -
-                               (sy(140) + zoomH + sy(5)));
+                               (su(140) + zoomH + su(5)));
 
     _RectScoreStrip = {0, 0, w(_TexureScoreStrip) * _ScreenWidth / 480.0f,
-                       h(_TexureScoreStrip) * _ScreenHeight / 800.0f};
-    const float iw = w(_TextureBall[0]) * _ScreenWidth / 480.0f;
-    const float ih = h(_TextureBall[0]) * _ScreenHeight / 800.0f;
-    float x = sx(5);
+                       su(h(_TexureScoreStrip))};
+    const float iw = su(w(_TextureBall[0]));
+    const float ih = su(h(_TextureBall[0]));
+    float x = su(5);
     for (eng::Rect& r : _RectBallLeft1) {
         r = {x, _RectScoreStrip.y + (_RectScoreStrip.h - ih) / 2, iw, ih};
-        x += iw + sx(2);
+        x += iw + su(2);
     }
     // The goal panel keeps its place in its animation: the same share of the screen's height.
-    const float gw = w(_TextureGoal) * _ScreenWidth / 480.0f;
-    const float gh = h(_TextureGoal) * _ScreenHeight / 800.0f;
+    const float gw = su(w(_TextureGoal));
+    const float gh = su(h(_TextureGoal));
     const float y = oldH > 0 && _RectGoal.h > 0 ? _RectGoal.y * _ScreenHeight / oldH : -gh;
     _RectGoal = {(static_cast<float>(_ScreenWidth) - gw) / 2, y, gw, gh};
 }
@@ -317,16 +335,16 @@ void PlayingGame::onGui() {
     using eng::Gui;
     const float W = static_cast<float>(_ScreenWidth);
     const float y0 = (_RectScoreStrip.h - _Counting->NumberHeight()) / 2;
-    const float gap = W / 480.0f;
-    Gui::drawTexture(_RectScoreStrip, _TexureScoreStrip);
+    const float gap = _Counting->Gap();
+    drawStrip(_RectScoreStrip, _TexureScoreStrip);
     auto drawClock = [&] {
         _Counting->setTextToTwoDigit((GameModel::_GameTimeLeft1 % 3600) / 60);
-        _Counting->OnGUI(sx(5), y0);
-        Gui::label({sx(46), sy(5), sx(100), sy(50)}, "<color=Black>:</color>", _TimeStyle);
+        _Counting->OnGUI(su(5), y0);
+        Gui::label({su(46), su(5), su(100), su(50)}, "<color=Black>:</color>", _TimeStyle);
         _Counting->setTextToTwoDigit(GameModel::_GameTimeLeft1 % 60);
-        _Counting->OnGUI(sx(54), y0);
+        _Counting->OnGUI(su(54), y0);
     };
-    const float fourDigitsX = W - 4 * (_Counting->NumberWidth() + gap) - sx(5);
+    const float fourDigitsX = W - 4 * (_Counting->NumberWidth() + gap) - su(5);
     switch (GameModel::_GamePlayMode) {
         case GameModel::Classic:
             _Counting->SetText(GameModel::_TotalScore);
@@ -341,11 +359,11 @@ void PlayingGame::onGui() {
             drawClock();
             break;
         case GameModel::GoalAttack: {
-            const float twoDigitsX = W - 2 * (_Counting->NumberWidth() + gap) - sx(5);
+            const float twoDigitsX = W - 2 * (_Counting->NumberWidth() + gap) - su(5);
             _Counting->setTextToTwoDigit(GameModel::_BallScored);
             _Counting->OnGUI(twoDigitsX, y0);
             const eng::Rect& icon = _RectBallLeft1[0];
-            Gui::drawTexture({twoDigitsX - icon.w - sx(5), icon.y, icon.w, icon.h},
+            Gui::drawTexture({twoDigitsX - icon.w - su(5), icon.y, icon.w, icon.h},
                              _TextureBall[0]);
             drawClock();
             Gui::drawTexture(_RectGoal, _TextureGoal);
@@ -354,7 +372,7 @@ void PlayingGame::onGui() {
                                       " seconds.";
             const glm::vec2 size = Gui::calcSize(label, _TimeStyle);
             Gui::label({_RectGoal.x + (_RectGoal.w - size.x) / 2,
-                        _RectGoal.y + (_RectGoal.h - size.y) / 2, sx(150), sy(50)},
+                        _RectGoal.y + (_RectGoal.h - size.y) / 2, su(150), su(50)},
                        "<color=White>" + label + "</color>", _TimeStyle);
             break;
         }

@@ -83,8 +83,10 @@ class PlayingGame : public eng::Component {
     void animateGoalPanel();
     bool pauseDialogShowing() const;
     static bool gameOverDialogShowing();
-    float sx(float x) const { return x * static_cast<float>(_ScreenWidth) / 480.0f; }
+    // The goal panel's moves follow the screen's height; sizes and distances from the edges
+    // follow the smaller ratio.
     float sy(float y) const { return y * static_cast<float>(_ScreenHeight) / 800.0f; }
+    float su(float v) const { return ScaleUniform(v, _ScreenWidth, _ScreenHeight); }
     // The banner's event is static and outlives this scene: the connection goes with the
     // controller, so a game scene that has been left is never told of a later banner.
     eng::ScopedConnection bannerEnded_;

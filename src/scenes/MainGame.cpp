@@ -30,6 +30,7 @@
 #include "gameplay/BallMovement.h"
 #include "gameplay/CameraControllers.h"
 #include "gameplay/CourtMovers.h"
+#include "gameplay/Look.h"
 #include "gameplay/PlayingGame.h"
 #include "gameplay/ResumeGui.h"
 #include "gameplay/Triggers.h"
@@ -327,7 +328,9 @@ void buildMainGame(Engine& e) {
 
     // Under the immediate-mode HUD: the goal panel passes over the card, never under it.
     GameObject& help = ui::makeCanvas(e, PlayingGame::HELP_CANVAS, -5);
-    GameObject& card = ui::makePanel(e, help, "HelpCard", {ui::kBottom, {0, 150}, {300, 230}},
+    // The card keeps its shape and its distance from the bottom edge on any screen.
+    GameObject& helpFrame = look::makeReferenceFrame(e, help, "HelpFrame", false, {0.5f, 0.0f});
+    GameObject& card = ui::makePanel(e, helpFrame, "HelpCard", {ui::kBottom, {0, 150}, {300, 230}},
                                      Color{0.05f, 0.1f, 0.25f, 0.55f});
     ui::makeImage(e, card, "SwipeHint", {ui::kTop, {0, -80}, {96, 120}}, texture(e, "hud/swipe"));
     ui::makeText(e, card, "HelpText", {ui::kBottom, {0, 35}, {280, 60}},

@@ -7,6 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuild.h"
+#include "gameplay/Look.h"
 
 template <class Self>
 void MessageBanner<Self>::awake() {
@@ -46,8 +47,10 @@ eng::GameObject& makeMessageBanner(eng::Engine& engine, const std::string& name,
     eng::GameObject& canvas = ui::makeCanvas(engine, name, sortOrder);
     eng::TexturePtr ribbon;
     if (auto* textures = engine.service<eng::TextureCache>()) ribbon = textures->load("hud/banner");
+    // The ribbon keeps its shape on any screen, at the same place from the middle.
+    eng::GameObject& frame = look::makeReferenceFrame(engine, canvas, "BannerFrame", false);
     eng::GameObject& strip =
-        ui::makePanel(engine, canvas, "Banner", {ui::kCenter, {0, referenceY}, {440, 96}});
+        ui::makePanel(engine, frame, "Banner", {ui::kCenter, {0, referenceY}, {440, 96}});
     if (ribbon) {
         ui::makeImage(engine, strip, "Ribbon", ui::fill(), ribbon);
     } else {

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -201,21 +202,28 @@ TEST_F(HouseAds, BannersSitOnTheTopOrBottomEdgeAboveEveryScreenAndClearOfTheGame
         content("google\tbanner\t*\t/ads/creatives/google-banner.png\thttps://example.com/\n",
                 {{"google-banner.png", read(shipped / "ads/creatives/google-banner.png")}});
     serve({"--content", root.string()});
-    for (const auto& [w, h] : {std::pair{480, 800}, {360, 640}, {720, 1280}}) {
+    for (const auto& [w, h] :
+         {std::pair{480, 800}, {360, 640}, {720, 1280}, {1280, 720}, {2560, 1440}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         // Each launch a fresh process, so each asks the sound question.
         resetProcessState();
         launch("Splash", w, h);
         ASSERT_TRUE(until([&] { return engine->sceneName() == "MainMenu"; }));
         EXPECT_LT(engine->time(), 1.0);
-        const float high = 50.0f * static_cast<float>(h) / 800.0f;
+        // 50 reference pixels high by the smaller ratio, and the 320 x 50 creative in its own
+        // shape in the middle, on a screen of any shape.
+        const float unit = std::min(w / 480.0f, h / 800.0f);
         RequestTarnAdsFull::ShowBannerAds(true);
         ASSERT_TRUE(until([&] { return drawn("AdBannerCreative").has_value(); }));
         auto strip = drawn("AdBannerStrip");
         ASSERT_TRUE(strip);
         EXPECT_NEAR(strip->y, 0, 0.5);
-        EXPECT_NEAR(strip->h, high, 0.5);
+        EXPECT_NEAR(strip->h, 50 * unit, 0.5);
         EXPECT_NEAR(strip->w, w, 0.5);
+        const auto creative = drawn("AdBannerCreative");
+        EXPECT_NEAR(creative->w, 320 * unit, 0.5);
+        EXPECT_NEAR(creative->h, 50 * unit, 0.5);
+        EXPECT_NEAR(creative->x + creative->w / 2, w / 2.0f, 0.5);
         // The menu and the sound question keep clear of the banner on either edge.
         const char* const menuButtons[] = {
             "PlayButton",       "LeaderboardButton", "MoreAppsButton",

@@ -4,10 +4,6 @@
 
 namespace {
 
-struct Wide : GameFixture {
-    Wide() : GameFixture(720, 1280) {}
-};
-
 // A touch at GUI (x, y) goes into the input with the platform's origin at the bottom-left.
 void touch(eng::Engine& e, eng::TouchPhase phase, float x, float y) {
     e.input().injectTouch(0, phase, {x, static_cast<float>(e.screenHeight()) - y});
@@ -15,20 +11,57 @@ void touch(eng::Engine& e, eng::TouchPhase phase, float x, float y) {
 
 }  // namespace
 
-TEST_F(Wide, ButtonsScaleToTheScreenAndSquaresStaySquare) {
-    GuiButton zoom("GameImge/1", "GameImge/1s", 0, 183, 7);
-    EXPECT_FLOAT_EQ(zoom.X(), 0.0f);
-    EXPECT_FLOAT_EQ(zoom.Y(), 292.8f);
-    ASSERT_TRUE(zoom._ButtonNormal);
-    ASSERT_EQ(zoom._ButtonNormal->width(), zoom._ButtonNormal->height());
-    EXPECT_FLOAT_EQ(zoom.Width(), zoom._ButtonNormal->width() * 1.5f);
-    EXPECT_FLOAT_EQ(zoom.Height(), zoom.Width()) << "a square image keeps its button square";
-    GuiButton strip("hud/scorestrip", "no/such/image", 10, 0, 1);
-    ASSERT_TRUE(strip._ButtonNormal);
-    EXPECT_FLOAT_EQ(strip.Width(), strip._ButtonNormal->width() * 1.5f);
-    EXPECT_FLOAT_EQ(strip.Height(), strip._ButtonNormal->height() * 1.6f);
-    EXPECT_FALSE(strip._ButtonPressed) << "a missing pressed image is left absent";
-    EXPECT_EQ(ScaleFont(24), 36);
+TEST_F(GameFixture, ButtonsAreSizedByTheSmallerRatioAndPlacedPerAxis) {
+    // On a screen of the reference's shape every size is the per-axis one, to the bit; on any
+    // other a size follows the smaller ratio, so nothing is stretched.
+    struct Case {
+        int W, H;
+        float unit;  // the smaller of W / 480 and H / 800
+        int font24;
+    };
+    const Case cases[] = {{480, 800, 1.0f, 24},          {360, 600, 0.75f, 18},
+                          {720, 1200, 1.5f, 36},         {720, 1280, 1.5f, 36},
+                          {1280, 720, 0.9f, 21},         {800, 480, 0.6f, 14},
+                          {500, 1000, 500 / 480.0f, 25}, {490, 900, 490 / 480.0f, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
+        engine->setScreenSize(c.W, c.H);
+        const bool reference = c.W * 800 == c.H * 480;
+        GuiButton zoom("GameImge/1", "GameImge/1s", 0, 183, 7);
+        EXPECT_FLOAT_EQ(zoom.X(), 0.0f);
+        EXPECT_FLOAT_EQ(zoom.Y(), 183.0f * c.H / 800) << "a place scales per axis";
+        ASSERT_TRUE(zoom._ButtonNormal);
+        const float side = static_cast<float>(zoom._ButtonNormal->width());
+        ASSERT_EQ(zoom._ButtonNormal->width(), zoom._ButtonNormal->height());
+        EXPECT_FLOAT_EQ(zoom.Width(), side * c.unit);
+        EXPECT_EQ(zoom.Height(), zoom.Width()) << "a square image keeps its button square";
+        GuiButton strip("hud/scorestrip", "no/such/image", 10, 0, 1);
+        ASSERT_TRUE(strip._ButtonNormal);
+        const float w = static_cast<float>(strip._ButtonNormal->width());
+        const float h = static_cast<float>(strip._ButtonNormal->height());
+        EXPECT_FLOAT_EQ(strip.Width(), w * c.unit);
+        EXPECT_FLOAT_EQ(strip.Height(), h * c.unit);
+        if (reference) {
+            EXPECT_EQ(zoom.Width(), side * c.W / 480);
+            EXPECT_EQ(strip.Width(), w * c.W / 480);
+            EXPECT_EQ(strip.Height(), h * c.H / 800);
+        }
+        EXPECT_FALSE(strip._ButtonPressed) << "a missing pressed image is left absent";
+        EXPECT_EQ(ScaleFont(24), c.font24);
+        CountingClass digits;
+        ASSERT_TRUE(digits._TextureNumber[0]);
+        EXPECT_FLOAT_EQ(digits.NumberWidth() / digits.NumberHeight(),
+                        static_cast<float>(digits._TextureNumber[0]->width()) /
+                            static_cast<float>(digits._TextureNumber[0]->height()))
+            << "a digit keeps its shape";
+        if (reference) {
+            EXPECT_EQ(digits.NumberWidth(),
+                      c.W * static_cast<float>(digits._TextureNumber[0]->width()) / 480);
+            EXPECT_EQ(digits.NumberHeight(),
+                      c.H * static_cast<float>(digits._TextureNumber[0]->height()) / 800);
+            EXPECT_EQ(digits.Gap(), c.W / 480.0f);
+        }
+    }
 }
 
 TEST_F(GameFixture, ButtonFiresOnlyForAPressBegunAndReleasedInside) {

@@ -37,6 +37,10 @@ void Gui::drawTexture(const Rect& rect, const Texture* texture) {
     if (Painter2D* p = painter(); p && texture) p->drawTexture(texture, rect);
 }
 
+void Gui::drawTextureRegion(const Rect& rect, const TexturePtr& texture, const Rect& uv) {
+    if (Painter2D* p = painter(); p && texture) p->drawTextureRegion(texture.get(), rect, uv);
+}
+
 void Gui::fillRect(const Rect& rect, const Color& color) {
     if (Painter2D* p = painter()) p->fillRect(rect, color);
 }

@@ -26,6 +26,9 @@ class Gui {
     static void drawTexture(const Rect& rect, const TexturePtr& texture) {
         drawTexture(rect, texture.get());
     }
+    // Part of the texture (`uv` in texture coordinates, 0 to 1 from the top-left) stretched
+    // over the rectangle.
+    static void drawTextureRegion(const Rect& rect, const TexturePtr& texture, const Rect& uv);
     static void fillRect(const Rect& rect, const Color& color);
     // Rich text (see RichText.h) in the rectangle, aligned, and wrapped when the style says
     // so; text outside colour tags has the style's colour.

@@ -97,7 +97,7 @@ bool VerifierProcess::start() {
     if (pid == 0) {
         // Gone with the server thread that started it, even when the server is killed.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        setrlimit(RLIMIT_AS, &memory);
+        if (memory.rlim_cur > 0) setrlimit(RLIMIT_AS, &memory);
         setrlimit(RLIMIT_CORE, &noCore);
         // Verification yields to the request threads.
         setpriority(PRIO_PROCESS, 0, 10);

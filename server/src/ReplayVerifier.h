@@ -31,7 +31,8 @@ struct VerifierLimits {
     std::chrono::milliseconds cpuPerReplay{2000};
     // Time one replay may take at all (a verifier that sleeps uses no processor time).
     std::chrono::milliseconds wallPerReplay{20000};
-    // Address space of a verifier process.
+    // Address space of a verifier process; 0: no limit (a sanitized build's verifier
+    // reserves terabytes of shadow memory).
     std::size_t memoryBytes = std::size_t{512} << 20;
 };
 

@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
     app.add_option("--verify-cpu-ms", cpuMs, "processor time one replay may take")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
-    app.add_option("--verify-memory-mb", memoryMb, "address space of a verifier process")
-        ->check(CLI::PositiveNumber)
+    app.add_option("--verify-memory-mb", memoryMb,
+                   "address space of a verifier process (0: no limit)")
         ->capture_default_str();
     app.add_option("--verify-wait-ms", waitMs,
                    "an upload not decided within this long is answered \"queued\"")

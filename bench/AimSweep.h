@@ -10,6 +10,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "../tests/engine/ServerAddresses.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LaunchValues.h"
 #include "engine/core/Log.h"
@@ -57,6 +58,7 @@ inline ThrowResult throwOnce(int far, bool zoom, float dx) {
     eng::LaunchValues::resetAll();
     eng::EngineConfig config;
     config.assetsRoot = HOOPS_ASSETS_DIR;
+    pointServers(config.settings);
     ThrowResult result;
     {
         eng::Engine engine(config);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "../tests/engine/ServerAddresses.h"
 #include "BareBullet.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LaunchValues.h"
@@ -56,6 +57,7 @@ struct HeadlessGame {
         eng::LaunchValues::resetAll();
         eng::EngineConfig config;
         config.assetsRoot = HOOPS_ASSETS_DIR;
+        pointServers(config.settings);
         engine = std::make_unique<eng::Engine>(config);
         graphics = std::make_unique<eng::Graphics>(*engine, nullptr);
         services = std::make_unique<scenes::GameServices>(*engine, true);

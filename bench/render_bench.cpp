@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "../tests/engine/ServerAddresses.h"
 #include "dev/DevScenes.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
@@ -301,6 +302,12 @@ int main(int argc, char** argv) {
         const std::string script = (dir / "none.txt").string();
         std::FILE* f = std::fopen(script.c_str(), "w");
         if (f) std::fclose(f);
+        // No server: every address is the closed port, whatever runs on the built-in one.
+        const std::string servers = (dir / "servers.toml").string();
+        if (std::FILE* s = std::fopen(servers.c_str(), "w")) {
+            std::fputs(serverSettings().c_str(), s);
+            std::fclose(s);
+        }
         const std::string screen = std::to_string(width) + "x" + std::to_string(height);
         // --until 0 with a script: one fixed step, its frame presented, the state written.
         const std::vector<std::string> game = {HOOPS_BENCH_GAME,
@@ -313,7 +320,9 @@ int main(int argc, char** argv) {
                                                "--trace",
                                                "/dev/fd/3",
                                                "--data-dir",
-                                               (dir / "data").string()};
+                                               (dir / "data").string(),
+                                               "--settings",
+                                               servers};
         const std::vector<std::string> bare = {HOOPS_BENCH_BARE};
         std::vector<double> gameMs, bareMs, gameCpu, bareCpu, gamePeak, barePeak;
         for (int i = 0; i <= starts; ++i) {
@@ -357,6 +366,7 @@ int main(int argc, char** argv) {
     config.screenWidth = width;
     config.screenHeight = height;
     config.assetsRoot = HOOPS_BENCH_ASSETS;
+    pointServers(config.settings);
     config.dataDir = std::filesystem::temp_directory_path() /
                      ("hoops_render_bench.data." + std::to_string(getpid()));
     Stages stages;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "../engine/ServerAddresses.h"
 #include "ScriptedAdNetwork.h"
 #include "ads/GoogleAdBanner.h"
 #include "ads/RequestTarnAdsFull.h"
@@ -33,8 +34,8 @@ class AdsFixture : public ::testing::Test {
         engine_.reset();  // one engine at a time
         eng::LaunchValues::resetAll();
         eng::EngineConfig config;
-        // A closed port: the configuration request fails at once.
-        EXPECT_TRUE(config.settings.set("ads_config_server", std::string("http://127.0.0.1:9")));
+        // Closed ports: the configuration request fails at once.
+        pointServers(config.settings);
         EXPECT_TRUE(config.settings.set("ads_test_mode", testMode));
         engine_ = std::make_unique<eng::Engine>(config);
         if (before) before(*engine_);

@@ -366,9 +366,10 @@ TEST_F(HouseAds, AServerThatNeverAnswersEndsTheStartAttemptAt8AndAHalfSeconds) {
 TEST_F(HouseAds, FromTheLaunchAnInterstitialBeforeTheMenuAndAnotherBeforeTheGameOverDialog) {
     serve();
     const std::string base = server->base();
-    writeText(dir.path() / "settings.toml", "score_server = \"" + base + "\"\ncontent_server = \"" +
-                                                base + "\"\nads_config_server = \"" + base +
-                                                "\"\nad_network_server = \"" + base + "\"\n");
+    writeText(dir.path() / "settings.toml", serverSettings({{"score_server", base},
+                                                            {"content_server", base},
+                                                            {"ads_config_server", base},
+                                                            {"ad_network_server", base}}));
     // The interstitial comes at the 0.5 s tick (downloads take no game time headless); its
     // close button takes touches 2 s later. The 30 s game ends at about 33.5 s, its banner's
     // animation 2 s later, and the next interstitial comes then.

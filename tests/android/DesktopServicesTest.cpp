@@ -128,10 +128,7 @@ TEST(DesktopReminder, ShowsOnTheSessionsNotificationService) {
     TempDir dir;
     const fs::path service = fs::path(__FILE__).parent_path() / "data/notification_service.py";
     const fs::path received = dir.path() / "received.jsonl";
-    writeText(dir.path() / "settings.toml",
-              "reminder_idle_seconds = 2\ncontent_server = \"http://127.0.0.1:9\"\n"
-              "ads_config_server = \"http://127.0.0.1:9\"\nad_network_server = "
-              "\"http://127.0.0.1:9\"\nscore_server = \"http://127.0.0.1:9\"\n");
+    writeText(dir.path() / "settings.toml", "reminder_idle_seconds = 2\n" + serverSettings());
     // A private session bus with the service on it, for the game's run alone.
     writeText(dir.path() / "session.sh",
               "/usr/bin/python3 " + shellQuote(service.string()) + " " +

@@ -39,6 +39,10 @@ class LocalServer {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             r.set_content("late", "text/plain");
         });
+        server_.Get("/slowish", [](const httplib::Request&, httplib::Response& r) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            r.set_content("late", "text/plain");
+        });
         server_.Get("/to-hello", [](const httplib::Request&, httplib::Response& r) {
             r.set_redirect("/hello");
         });
@@ -117,12 +121,15 @@ TEST(Http, AnswersAndErrors) {
         bool ok;
         std::string body;      // when ok
         std::string errorHas;  // when not
+        bool whole = false;    // the error is that text and nothing more
     };
     const Case cases[] = {
         {server.url("/hello"), true, "hi#there<br/>", ""},
-        {server.url("/missing"), false, "", "HTTP 404"},
-        {"http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/", false, "", "onnect"},
-        {server.url("/slow"), false, "", "timed out"},
+        {server.url("/missing"), false, "", "HTTP 404", true},
+        // A failure names its cause, never how long it waited for it.
+        {"http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/", false, "",
+         "could not connect", true},
+        {server.url("/slow"), false, "", "timed out", true},
         {server.url("/big"), false, "", "larger than 4096"},
         {server.url("/big-chunked"), false, "", "larger than 4096"},
         {server.url("/to-hello"), true, "hi#there<br/>", ""},
@@ -141,9 +148,36 @@ TEST(Http, AnswersAndErrors) {
             EXPECT_FALSE(r->error().empty()) << c.url;
             EXPECT_NE(r->error().find(c.errorHas), std::string::npos)
                 << c.url << ": " << r->error();
+            if (c.whole) {
+                EXPECT_EQ(r->error(), c.errorHas) << c.url;
+            }
             EXPECT_TRUE(r->body().empty()) << c.url << ": a failed request carries no partial body";
         }
     }
+}
+
+// Held answers are delivered in the order the requests were made, however the server's
+// answers overtake each other: a slow answer, a quick one, a request that fails at its start;
+// a request made by a receiver is answered after those before it.
+TEST(Http, AnswersComeInTheOrderTheRequestsWereMade) {
+    LocalServer server;
+    HttpClient client;
+    client.holdAnswers(true);
+    std::vector<std::string> order;
+    auto note = [&](const std::string& name) {
+        return [&order, name](HttpRequest&) { order.push_back(name); };
+    };
+    client.get(server.url("/slowish"), [&](HttpRequest& r) {
+        order.push_back("slow " + r.body());
+        client.get(server.url("/hello"), note("asked by slow"));
+    });
+    client.get(server.url("/hello"), note("quick"));
+    client.get("ftp://127.0.0.1/x", note("refused"));
+    while (client.inFlight() > 0) client.wait(10);
+    EXPECT_TRUE(order.empty()) << "held answers wait for settle()";
+    client.settle();
+    EXPECT_EQ(order, (std::vector<std::string>{"slow late", "quick", "refused", "asked by slow"}));
+    EXPECT_EQ(client.inFlight(), 0u);
 }
 
 TEST(Http, OpensItsLibraryInTheBackgroundAfterTheFirstPoll) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "ServerAddresses.h"
 
 struct GameRun {
     int exitCode = -1;
@@ -50,13 +53,22 @@ inline std::string shellQuote(const std::string& s) {
     return out + "'";
 }
 
-// `args` follow the binary; the trace goes to a file in `dir` and is read back.
+inline void writeText(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file) << text;
+}
+
+// `args` follow the binary; the trace goes to a file in `dir` and is read back. Without a
+// --settings file of the test's own, every server is the closed port.
 inline GameRun runGame(const std::filesystem::path& dir, const std::vector<std::string>& args,
                        bool withTrace = true) {
     const auto tracePath = dir / "trace.jsonl";
     const auto errPath = dir / "stderr.txt";
     std::string cmd = shellQuote(HOOPS_BINARY);
     for (const auto& a : args) cmd.append(" ").append(shellQuote(a));
+    if (std::find(args.begin(), args.end(), "--settings") == args.end()) {
+        writeText(dir / "servers.toml", serverSettings());
+        cmd += " --settings " + shellQuote((dir / "servers.toml").string());
+    }
     if (withTrace) cmd += " --trace " + shellQuote(tracePath.string());
     cmd += " >/dev/null 2>" + shellQuote(errPath.string()) + " </dev/null";
     GameRun run;
@@ -72,8 +84,4 @@ inline GameRun runGame(const std::filesystem::path& dir, const std::vector<std::
         run.trace.push_back(nlohmann::json::parse(line));
     }
     return run;
-}
-
-inline void writeText(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file) << text;
 }

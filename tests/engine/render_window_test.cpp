@@ -201,8 +201,10 @@ TEST(Window, TheGameWindowShowsTheGameIcon) {
     // height. Asked until the window has it (a window just made answers "not found" for a
     // moment; on a loaded machine the software GL can take half a minute to open it), then the
     // game is stopped.
+    writeText(dir.path() / "servers.toml", serverSettings());
     const std::string game = shellQuote(HOOPS_BINARY) + " --until 120 --data-dir " +
-                             shellQuote((dir.path() / "data").string()) + " 2>/dev/null";
+                             shellQuote((dir.path() / "data").string()) + " --settings " +
+                             shellQuote((dir.path() / "servers.toml").string()) + " 2>/dev/null";
     const std::string probe =
         "for i in $(seq 900); do xprop -name hoops -notype 32c _NET_WM_ICON 2>/dev/null | head -c "
         "40 > " +

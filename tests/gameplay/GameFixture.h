@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "../engine/ServerAddresses.h"
 #include "../engine/TempDir.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LaunchValues.h"
@@ -29,6 +30,7 @@ struct GameFixture : ::testing::Test {
         config.screenWidth = width;
         config.screenHeight = height;
         config.assetsRoot = HOOPS_ASSETS_DIR;
+        pointServers(config.settings);
         engine = std::make_unique<eng::Engine>(config);
         std::string error;
         engine->trace().open(dir.path() / "trace.jsonl", error);

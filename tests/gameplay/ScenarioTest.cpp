@@ -1,10 +1,12 @@
 // Whole games, the real binary run headless by script with real physics.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <atomic>
+#include <thread>
 
 #include "../engine/RunGame.h"
 #include "../engine/TempDir.h"
+#include "ServerProcess.h"
 
 using nlohmann::json;
 
@@ -132,20 +134,69 @@ TEST(Scenario, BackPausesThenReturnsToTheMenu) {
     EXPECT_EQ(twice.state()["mIsShowLevelScreen"], false) << "and takes the flag as it does";
 }
 
-TEST(Scenario, SameScriptSameTrace) {
-    const std::string script =
-        swipe(1.0) + swipe(2.5, -60) + swipe(4.0, 200) + "5.0 back\n5.5 back\n";
-    Game a("classic", script, 8.0);
-    Game b("classic", script, 8.0);
-    ASSERT_EQ(a.run.exitCode, 0) << a.run.err;
-    EXPECT_GT(a.run.trace.size(), 5u);
-    // The connection library words a refused connection with the milliseconds it took,
-    // which are the machine's, not the game's.
-    const auto untimed = [](const std::string& trace) {
-        static const std::regex took(" after [0-9]+ ms");
-        return std::regex_replace(trace, took, "");
+// The launch's ad, the menu, the leaderboard with its flags, a whole game, the ad after it and
+// the game-over dialog with the world's best, against a live server that fills ads and knows
+// scores (the content server closed, so failures are traced too): two runs at once, the
+// server answering others meanwhile, give the same trace byte for byte.
+TEST(Scenario, SameScriptSameTraceAgainstALiveServer) {
+    TempDir db;
+    hoops::server::test::ServerProcess server(
+        {"--db", "sqlite:" + (db.path() / "s.sqlite").string(), "--submit-rate", "0"});
+    for (const char* code : {"BasketBall_classic", "BasketBall_TimeAttack"})
+        for (const char* entry :
+             {"Name=Ana&Country=Portugal&Score=340", "Name=Kenji&Country=Japan&Score=15"})
+            ASSERT_EQ(
+                server
+                    .get(std::string(
+                             "/score/TopTenScore.aspx?mode=1&ecount=10&order=desc&Gamecode=") +
+                         code + "&" + entry + "&junk=1")
+                    .status,
+                200);
+    std::string script =
+        "2.6 click AdCloseButton\n3.0 click tarn_dialog_no\n3.2 click LeaderboardButton\n"
+        "4.0 click LeaderboardTimeAttackTab\n5.0 click LeaderboardCloseButton\n"
+        "5.5 click PlayButton\n6.0 click ClassicButton\n";
+    for (int i = 0; i < 4; ++i) script += swipe(7.0 + 1.5 * i, 200);
+    script += "19.0 click AdCloseButton\n";
+    const std::string settings = serverSettings({{"score_server", server.base()},
+                                                 {"ads_config_server", server.base()},
+                                                 {"ad_network_server", server.base()}});
+    auto play = [&](TempDir& dir, GameRun& run) {
+        writeText(dir.path() / "script.txt", script);
+        writeText(dir.path() / "settings.toml", settings);
+        run = runGame(dir.path(),
+                      {"--headless", "--until", "22", "--data-dir", (dir.path() / "data").string(),
+                       "--input", (dir.path() / "script.txt").string(), "--settings",
+                       (dir.path() / "settings.toml").string()});
     };
-    EXPECT_EQ(untimed(a.run.traceText), untimed(b.run.traceText));
+    TempDir a, b;
+    GameRun first, second;
+    std::atomic<bool> playing{true};
+    std::thread load([&] {
+        while (playing)
+            server.get(
+                "/score/TopTenScore.aspx?mode=1&ecount=10&order=desc&Gamecode=BasketBall_classic");
+    });
+    std::thread other([&] { play(b, second); });
+    play(a, first);
+    other.join();
+    playing = false;
+    load.join();
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    // It went where the script says, with what the server answered.
+    // It went where the script says, with what the server answered, and a failure names its
+    // cause, not how long it took.
+    std::vector<std::string> errors, worldBest;
+    for (const auto& e : first.events("http"))
+        if (e.contains("error")) errors.push_back(e["error"]);
+    for (const auto& e : first.events("text"))
+        if (e["object"] == "global_top_score_name") worldBest.push_back(e["text"]);
+    EXPECT_EQ(errors, (std::vector<std::string>{"could not connect", "could not connect"}))
+        << "the promotion and the flag from the closed content server";
+    EXPECT_EQ(worldBest, std::vector<std::string>{"Name : Ana"});
+    EXPECT_EQ(first.last()["_GameState"], 6);
+    EXPECT_EQ(first.traceText, second.traceText);
 }
 
 TEST(Scenario, UnknownPlayModeListsTheThree) {

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 
+#include "../engine/ServerAddresses.h"
 #include "../engine/WindowedLoop.h"
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/LaunchValues.h"
@@ -53,6 +54,7 @@ TEST(WindowedGame, EveryTapAndSwipeCountsOnceAtEveryFrameRate) {
         config.screenWidth = kW;
         config.screenHeight = kH;
         config.assetsRoot = HOOPS_ASSETS_DIR;
+        pointServers(config.settings);
         eng::Engine engine(config);
         windowed::OffscreenWindow w(engine, kW, kH);
         if (!w.window) GTEST_SKIP() << "no offscreen GL here (Mesa's EGL): " << w.error;

@@ -82,9 +82,13 @@ fi
 
 [ "$("$prefix/bin/hoops" --version)" = "hoops $version" ] || fail "--version prints $("$prefix/bin/hoops" --version)"
 
-# The installed game, headless, through the menu into a game: no resource may be missing.
+# The installed game, headless, through the menu into a game: no resource may be missing. No
+# server answers it: every address is the discard port.
+for key in score_server content_server ads_config_server ad_network_server; do
+  echo "$key = \"http://127.0.0.1:9\""
+done >"$prefix/servers.toml"
 HOME=$prefix/home XDG_DATA_HOME='' "$prefix/bin/hoops" --headless --play classic --until 5 \
-  --data-dir "$prefix/data" --trace "$prefix/trace.jsonl" \
+  --data-dir "$prefix/data" --trace "$prefix/trace.jsonl" --settings "$prefix/servers.toml" \
   2>"$prefix/err" || fail "the installed game failed: $(cat "$prefix/err")"
 if grep -E "not found|is missing" "$prefix/err"; then fail "the installed game misses resources"; fi
 grep -q '"event":"scene","name":"MainGame"' "$prefix/trace.jsonl" || fail "no game was played"

@@ -429,9 +429,7 @@ TEST(EndOfGameRun, ATimeAttackGameSubmittedThenPlayedAgain) {
                       .status,
                   200);
     std::ofstream(dir.path() / "settings.toml")
-        << "score_server = \"" << server.base() << "\"\ncontent_server = \"" << server.base()
-        << "\"\nads_config_server = \"http://127.0.0.1:9\"\n"
-           "ad_network_server = \"http://127.0.0.1:9\"\n";
+        << serverSettings({{"score_server", server.base()}, {"content_server", server.base()}});
     // Thirty seconds from 4.5 s: the game ends at 34.5 s, the dialog follows the banner.
     std::string script =
         "1.2 click tarn_dialog_no\n1.5 click PlayButton\n3.5 click TimeButton\n4.0 click "

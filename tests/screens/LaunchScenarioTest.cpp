@@ -17,15 +17,10 @@ struct Launch {
     GameRun run;
     explicit Launch(const std::string& script, double until) {
         writeText(dir.path() / "script.txt", script);
-        // No server of any kind: nothing listens on the discard port.
-        writeText(dir.path() / "settings.toml",
-                  "score_server = \"http://127.0.0.1:9\"\ncontent_server = \"http://127.0.0.1:9\"\n"
-                  "ads_config_server = \"http://127.0.0.1:9\"\nad_network_server = "
-                  "\"http://127.0.0.1:9\"\n");
+        // No server of any kind.
         run = runGame(dir.path(), {"--headless", "--until", std::to_string(until), "--data-dir",
                                    (dir.path() / "data").string(), "--input",
-                                   (dir.path() / "script.txt").string(), "--settings",
-                                   (dir.path() / "settings.toml").string()});
+                                   (dir.path() / "script.txt").string()});
     }
     const json& state() const { return run.last(); }
     std::vector<json> events(const std::string& kind) const { return run.events(kind); }

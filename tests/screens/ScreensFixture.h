@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "../engine/ServerAddresses.h"
 #include "../engine/TempDir.h"
 #include "engine/core/Engine.h"
 #include "engine/core/HeadlessRunner.h"
@@ -55,9 +56,8 @@ struct ScreensFixture : ::testing::Test {
         config.screenHeight = height;
         config.assetsRoot = HOOPS_ASSETS_DIR;
         config.dataDir = dir.path() / "data";
-        // No promotion or ad server: nothing listens on the discard port.
-        for (const char* server : {"content_server", "ads_config_server", "ad_network_server"})
-            config.settings.set(server, std::string("http://127.0.0.1:9"));
+        // No server but those the test starts.
+        pointServers(config.settings);
         if (configure) configure(config);
         TarnUrl::configure(config.settings);
         engine = std::make_unique<eng::Engine>(config);

@@ -71,10 +71,9 @@ struct WholeApp : ::testing::Test {
     GameRun run(const std::string& script, double until, const std::string& name) {
         writeText(dir.path() / (name + ".txt"), script);
         // Scores, flags and the house promotion from the server; no ad network answers.
-        writeText(dir.path() / "settings.toml",
-                  "score_server = \"" + server.base() + "\"\ncontent_server = \"" + server.base() +
-                      "\"\nads_config_server = \"http://127.0.0.1:9\"\n"
-                      "ad_network_server = \"http://127.0.0.1:9\"\n");
+        writeText(
+            dir.path() / "settings.toml",
+            serverSettings({{"score_server", server.base()}, {"content_server", server.base()}}));
         return runGame(dir.path(), {"--headless", "--until", std::to_string(until), "--data-dir",
                                     (dir.path() / "data").string(), "--input",
                                     (dir.path() / (name + ".txt")).string(), "--settings",

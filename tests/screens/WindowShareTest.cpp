@@ -11,10 +11,7 @@ TEST(Window, ShareCopiesTheTextToTheClipboard) {
                         "be run here";
     TempDir dir;
     writeText(dir.path() / "script.txt", "1.2 click tarn_dialog_no\n1.5 click ShareButton\n");
-    writeText(dir.path() / "settings.toml",
-              "score_server = \"http://127.0.0.1:9\"\ncontent_server = \"http://127.0.0.1:9\"\n"
-              "ads_config_server = \"http://127.0.0.1:9\"\nad_network_server = "
-              "\"http://127.0.0.1:9\"\n");
+    writeText(dir.path() / "settings.toml", serverSettings());
     const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1024x1024x24' " +
                             shellQuote(HOOPS_BINARY) + " --until 2 --data-dir " +
                             shellQuote((dir.path() / "data").string()) + " --input " +

@@ -94,15 +94,17 @@ int runHeadless(Engine& engine, std::optional<InputScript> script, RunLimits lim
     int code = kExitOk;
     // Safety net for a run with neither a time limit nor a quit: ten hours of game time.
     const double hardStop = limits.until.value_or(36000.0);
+    engine.http().holdAnswers(true);
     while (!engine.quitRequested()) {
         // The frame about to run ends at the next fixed step: events due by then apply now.
         const double frameTime = static_cast<double>(engine.fixedStepCount() + 1) * kFixedStep;
         if (frameTime > hardStop + kTimeEpsilon) break;
         if (player && !player->advance(engine, frameTime, code)) break;
         // Outside answers take no game time here: every request in flight ends (or times out)
-        // and every background decode finishes before the next step, so a run against a live
-        // server gives the same trace each time.
-        while (engine.http().inFlight() > 0) engine.http().wait(10);
+        // and is answered, in the order the requests were made, and every background decode
+        // finishes before the next step, so a run against a live server gives the same trace
+        // each time, however fast it answers.
+        engine.http().settle();
         engine.worker().waitIdle();
         engine.frame(kFixedStep);
     }

@@ -87,6 +87,21 @@ CurlLoader& loader() {
     return l;
 }
 
+// Why a transfer failed, in words that depend on the cause alone: curl's own message names
+// the milliseconds it waited, which are the machine's and not the game's.
+std::string failureText(CURLcode code, const Curl& c) {
+    switch (code) {
+        case CURLE_COULDNT_CONNECT:
+            return "could not connect";
+        case CURLE_OPERATION_TIMEDOUT:
+            return "timed out";
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return "host not found";
+        default:
+            return c.easyStrerror(code);
+    }
+}
+
 bool allowedScheme(const std::string& url) {
     std::string lower = url.substr(0, 8);
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -137,7 +152,7 @@ bool HttpClient::libraryReady(bool wait) {
             start(*r);
         } else {
             r->error_ = failure_;
-            failedAtStart_.push_back(r);
+            ended(r);
             std::erase(active_, r);
         }
     }
@@ -164,15 +179,16 @@ std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url,
     r->owner_ = owner;
     r->hasOwner_ = static_cast<bool>(owner);
     r->maxBytes_ = maxBytes > 0 ? std::min(maxBytes, limits_.maxBytes) : limits_.maxBytes;
+    r->order_ = ++asked_;
     if (trace_) trace_->write(clock_ ? clock_() : 0.0, "http", {{"url", url}});
     if (!allowedScheme(url)) {
         r->error_ = "only http and https addresses can be fetched";
-        failedAtStart_.push_back(r);
+        ended(r);
         return r;
     }
     if (!failure_.empty()) {
         r->error_ = failure_;
-        failedAtStart_.push_back(r);
+        ended(r);
         return r;
     }
     active_.push_back(r);
@@ -202,7 +218,6 @@ void HttpClient::start(HttpRequest& request) {
     c.easySetopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBytes_));
     c.easySetopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::onData);
     c.easySetopt(e, CURLOPT_WRITEDATA, r);
-    c.easySetopt(e, CURLOPT_ERRORBUFFER, r->errbuf_);
     c.easySetopt(e, CURLOPT_PRIVATE, r);
     c.easySetopt(e, CURLOPT_USERAGENT, "hoops/1.0");
     c.easySetopt(e, CURLOPT_ACCEPT_ENCODING, "");
@@ -227,14 +242,30 @@ void HttpClient::finish(const std::shared_ptr<HttpRequest>& r) {
     }
 }
 
+void HttpClient::deliver() {
+    auto due = std::move(ended_);
+    ended_.clear();
+    std::sort(due.begin(), due.end(),
+              [](const auto& a, const auto& b) { return a->order_ < b->order_; });
+    for (auto& r : due) finish(r);
+}
+
+void HttpClient::settle() {
+    for (;;) {
+        while (!active_.empty()) wait(10);
+        if (ended_.empty()) return;
+        deliver();
+    }
+}
+
 void HttpClient::poll() {
     if (!waiting_.empty()) libraryReady(false);
     polled_ = true;
-    if (!failedAtStart_.empty()) {
-        auto failed = std::move(failedAtStart_);
-        failedAtStart_.clear();
-        for (auto& r : failed) finish(r);
-    }
+    transfer();
+    if (!holding_) deliver();
+}
+
+void HttpClient::transfer() {
     if (active_.empty() || !multi_) return;
     const Curl& c = *curl_;
     int running = 0;
@@ -253,15 +284,17 @@ void HttpClient::poll() {
         if (r->tooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
             r->error_ = "answer larger than " + std::to_string(r->maxBytes_) + " bytes";
         } else if (code != CURLE_OK) {
-            r->error_ = r->errbuf_[0] ? std::string(r->errbuf_) : std::string(c.easyStrerror(code));
+            r->error_ = failureText(code, c);
         } else if (r->status_ < 200 || r->status_ >= 300) {
             r->error_ = "HTTP " + std::to_string(r->status_);
         }
         if (!r->error_.empty()) r->body_.clear();
         drop(*r);
-        finish(r);
+        ended(r);
     }
-    // Requests whose owner is gone are dropped early rather than downloaded for nobody.
+    // Requests whose owner is gone are dropped early rather than downloaded for nobody; not
+    // while answers are held, when whether one ended before its owner went must not matter.
+    if (holding_) return;
     for (auto it = active_.begin(); it != active_.end();) {
         auto& r = *it;
         if (r->hasOwner_ && !resolveHandle(r->owner_)) {

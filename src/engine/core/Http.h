@@ -49,7 +49,8 @@ class HttpRequest {
     bool hasOwner_ = false;
     std::function<void(HttpRequest&)> onDone_;
     CURL* easy_ = nullptr;
-    char errbuf_[256] = {};
+    // Its place in the order the requests were asked for: answers are delivered in it.
+    std::uint64_t order_ = 0;
 };
 
 // The most each kind of answer may take; a larger one is no answer of that kind.
@@ -83,10 +84,17 @@ class HttpClient {
     std::shared_ptr<HttpRequest> get(const std::string& url,
                                      std::function<void(HttpRequest&)> onDone = {},
                                      Handle owner = {}, std::size_t maxBytes = 0);
-    // Advances every transfer without blocking and delivers those that ended.
+    // Advances every transfer without blocking and delivers those that ended, in the order
+    // they were asked for (unless answers are held).
     void poll();
     // Blocks up to `timeoutMs` for socket activity, then polls (tests and tools only).
     void wait(int timeoutMs);
+    // Held answers are delivered only by settle(), never by poll(): where outside answers
+    // take no game time (a headless run), when a request ends must not change what happens.
+    void holdAnswers(bool hold) { holding_ = hold; }
+    // Waits until no request is in flight and delivers every answer in the order the requests
+    // were asked for, then those of the requests their receivers asked for, and so on.
+    void settle();
     std::size_t inFlight() const { return active_.size(); }
     // Where the library is opened without holding up a frame; without it, the first request
     // opens it on the spot.
@@ -102,11 +110,16 @@ class HttpClient {
 
   private:
     void finish(const std::shared_ptr<HttpRequest>& r);
+    // Delivers the requests that ended, in the order they were asked for.
+    void deliver();
+    void ended(const std::shared_ptr<HttpRequest>& r) { ended_.push_back(r); }
     // Whether libcurl is open, opening it (`wait`: here and now; else in the background) when
     // it is not; requests waiting for it start, or fail, as soon as it is known.
     bool libraryReady(bool wait);
     void start(HttpRequest& r);
     void drop(HttpRequest& r);
+    // Advances the transfers and sets aside those that ended.
+    void transfer();
     static std::size_t onData(char* data, std::size_t size, std::size_t n, void* user);
 
     HttpLimits limits_;
@@ -118,7 +131,10 @@ class HttpClient {
     CURLM* multi_ = nullptr;
     // Every request not yet ended; those of them that wait for the library to open.
     std::vector<std::shared_ptr<HttpRequest>> active_, waiting_;
-    std::vector<std::shared_ptr<HttpRequest>> failedAtStart_;
+    // Requests that ended (or failed at their start) and are not delivered yet.
+    std::vector<std::shared_ptr<HttpRequest>> ended_;
+    std::uint64_t asked_ = 0;
+    bool holding_ = false;
     Trace* trace_ = nullptr;
     std::function<double()> clock_;
 };

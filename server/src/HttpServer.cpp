@@ -4,8 +4,10 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -57,6 +59,7 @@ struct Reply {
     const std::string* staticBody = nullptr;  // lives as long as the server: sent without copy
     int retryAfter = 0;
     bool noStore = true;
+    bool close = false;  // the connection is closed once it is sent
 };
 
 Reply textReply(unsigned status, std::string line) {
@@ -78,6 +81,7 @@ MHD_Result send(MHD_Connection* connection, const Reply& reply) {
         MHD_add_response_header(response, MHD_HTTP_HEADER_RETRY_AFTER,
                                 std::to_string(reply.retryAfter).c_str());
     }
+    if (reply.close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     if (reply.status == MHD_HTTP_METHOD_NOT_ALLOWED) {
         MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET");
     }
@@ -179,6 +183,60 @@ std::optional<std::size_t> declaredLength(MHD_Connection* connection) {
     return std::stoull(std::string(digits));
 }
 
+// What is wrong with the framing of a request head, empty when nothing: a request whose
+// length two readers could take differently (two Content-Length headers, or one beside a
+// Transfer-Encoding), a header name that is no token, or a header line folded onto the
+// next. libmicrohttpd takes the first Content-Length of several and reads folds its own
+// way, so a proxy in front reading them another way would see other requests than it.
+struct Framing {
+    int contentLengths = 0;
+    bool transferEncoding = false;
+    const char* problem = nullptr;
+};
+
+bool isTokenChar(unsigned char c) {
+    return std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+bool named(const char* key, size_t keySize, std::string_view name) {
+    return keySize == name.size() && strncasecmp(key, name.data(), keySize) == 0;
+}
+
+MHD_Result inspectHeader(void* cls, MHD_ValueKind, const char* key, size_t keySize,
+                         const char* value, size_t) {
+    auto& framing = *static_cast<Framing*>(cls);
+    if (keySize == 0 || !std::all_of(key, key + keySize, [](char c) {
+            return isTokenChar(static_cast<unsigned char>(c));
+        })) {
+        framing.problem = "a header name is no token";
+        return MHD_NO;
+    }
+    // libmicrohttpd leaves a header in its read buffer, the name right before its value
+    // with only the blanks after the colon between; a folded line is joined to the name,
+    // which then moves to a block of its own.
+    const char* afterName = key + keySize + 1;
+    if (value && (value < afterName ||
+                  value - afterName > static_cast<std::ptrdiff_t>(CONNECTION_MEMORY_BYTES) ||
+                  !std::all_of(afterName, value, [](char c) { return c == ' ' || c == '\t'; }))) {
+        framing.problem = "a header line is folded";
+        return MHD_NO;
+    }
+    if (named(key, keySize, MHD_HTTP_HEADER_CONTENT_LENGTH)) ++framing.contentLengths;
+    if (named(key, keySize, MHD_HTTP_HEADER_TRANSFER_ENCODING)) framing.transferEncoding = true;
+    return MHD_YES;
+}
+
+std::string framingProblem(MHD_Connection* connection) {
+    Framing framing;
+    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, inspectHeader, &framing);
+    if (framing.problem) return framing.problem;
+    if (framing.contentLengths > 1) return "Content-Length is given more than once";
+    if (framing.contentLengths > 0 && framing.transferEncoding) {
+        return "Content-Length and Transfer-Encoding are both given";
+    }
+    return {};
+}
+
 HeadDeadlines::Connection* deadlineOf(MHD_Connection* connection) {
     const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
     return info ? static_cast<HeadDeadlines::Connection*>(info->socket_context) : nullptr;
@@ -254,6 +312,13 @@ struct Routes {
             // that waits for the next call; a refusal may close it.
             request->headersSeen = true;
             server.mDeadlines.headArrived(deadlineOf(connection));
+            // The connection is closed after these: what follows the head cannot be told
+            // apart from the next request.
+            if (auto problem = framingProblem(connection); !problem.empty()) {
+                auto reply = textReply(MHD_HTTP_BAD_REQUEST, problem);
+                reply.close = true;
+                return send(connection, reply);
+            }
             if (std::strcmp(method, MHD_HTTP_METHOD_POST) == 0 && url == REPLAY_PATH) {
                 if (auto refusal = uploadHead(server, connection, *request)) {
                     return send(connection, *refusal);

@@ -789,6 +789,42 @@ TEST_F(ServerTest, RefusesARequestThatDeclaresABodyBeforeReadingIt) {
         rawExchange(server.base(), head + "Content-Length: 0\r\n\r\n").starts_with("HTTP/1.1 200"));
 }
 
+// A head whose framing two readers could take differently is refused and its connection
+// closed, so nothing after it is read as a request of its own.
+TEST_F(ServerTest, RefusesAHeadWhoseFramingIsAmbiguous) {
+    ServerProcess server(arguments());
+    const std::string head = "GET " + listPath(CLASSIC) + " HTTP/1.1\r\nHost: x\r\n";
+    const std::string next = "GET " + listPath(CLASSIC) + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::vector<std::pair<std::string, std::string>> heads = {
+        {"conflicting lengths", "Content-Length: 0\r\nContent-Length: 44\r\n"},
+        {"a repeated length", "Content-Length: 0\r\ncontent-length: 0\r\n"},
+        {"length and chunks", "Content-Length: 0\r\nTransfer-Encoding: chunked\r\n"},
+        {"chunks and length", "Transfer-Encoding: chunked\r\nContent-Length: 0\r\n"},
+        {"a folded line", "X-Note: one\r\n two\r\n"},
+        {"a folded line with a tab", "X-Note: one\r\n\ttwo\r\n"},
+        {"a folded length", "X-Note: one\r\n Content-Length: 44\r\n"},
+        {"a blank before the colon", "Content-Length : 0\r\n"},
+        {"a first header line that starts blank", " Content-Length: 0\r\n"},
+    };
+    for (const auto& [name, headers] : heads) {
+        int fd = rawConnect(server.base());
+        ASSERT_GE(fd, 0);
+        // A second request right behind it: it must not be answered.
+        auto bytes = head + headers + "\r\n" + next;
+        send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        std::string answer;
+        for (std::string piece; (piece = receive(fd)).size();) answer += piece;
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 400")) << name << ": " << answer;
+        EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << name << ": " << answer;
+        EXPECT_TRUE(closedWithin(fd, std::chrono::seconds(2))) << name;
+        close(fd);
+    }
+    // Headers with blanks of every kind after the colon and empty values are fine.
+    EXPECT_TRUE(rawExchange(server.base(),
+                            head + "X-A:   \t spaced\r\nX-B:\r\nX-C: \r\nContent-Length: 0\r\n\r\n")
+                    .starts_with("HTTP/1.1 200"));
+}
+
 // A head sent a byte at a time is cut at the deadline, though the client never goes silent
 // for long; a client that sends its head at once is not affected.
 TEST_F(ServerTest, AWholeRequestHeadMustArriveWithinItsDeadline) {

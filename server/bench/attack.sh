@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The score server under attack, on loopback: while one address (127.0.0.2) holds slow
+# The score server under attack, on loopback: while many addresses (127.0.1.1 on) hold slow
 # connections (a header byte every few seconds, each reopened as soon as it is closed) and
 # another (127.0.0.3) floods the top ten with wrk, a third client (127.0.0.1) asks for the
 # top ten on a fresh connection every 50 ms. Passes when at least 99% of those requests
 # are answered within 1 s.
 # Usage: server/bench/attack.sh [BUILD_DIR]   (default build/release; needs wrk)
-# Settings: SECONDS_EACH (probe time, default 30), SLOW_CONNECTIONS (1000), BYTE_EVERY_MS
-# (5000), FLOOD_CONNECTIONS (500), WRK_THREADS (4), SERVER_OPTIONS (extra hoops-server
-# options, e.g. "--max-per-address 0 --head-timeout 0" to see the server without its guards).
+# Settings: SECONDS_EACH (probe time, default 30), SLOW_CONNECTIONS (3000), SLOW_FROM
+# (127.0.1.1), SLOW_ADDRESSES (60, consecutive from SLOW_FROM), BYTE_EVERY_MS (2000),
+# FLOOD_CONNECTIONS (500), WRK_THREADS (4), SERVER_OPTIONS (extra hoops-server options,
+# e.g. "--max-per-address 0 --head-timeout 0" to see the server without its guards).
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="$(cd "${1:-$repo/build/release}" && pwd)"
@@ -15,8 +16,10 @@ server_bin="$build/server/hoops-server"
 attack_bin="$build/server/bench/hoops-attack"
 preload="$build/server/bench/libhoops-bind-source.so"
 seconds="${SECONDS_EACH:-30}"
-slow_connections="${SLOW_CONNECTIONS:-1000}"
-byte_every="${BYTE_EVERY_MS:-5000}"
+slow_connections="${SLOW_CONNECTIONS:-3000}"
+slow_from="${SLOW_FROM:-127.0.1.1}"
+slow_addresses="${SLOW_ADDRESSES:-60}"
+byte_every="${BYTE_EVERY_MS:-2000}"
 flood_connections="${FLOOD_CONNECTIONS:-500}"
 wrk_threads="${WRK_THREADS:-4}"
 command -v wrk >/dev/null || { echo "attack.sh: wrk is missing (scripts/setup installs it)" >&2; exit 1; }
@@ -34,7 +37,8 @@ for i in $(seq 1 10); do
   curl -sf "http://127.0.0.1:$port$board&Name=Player_$i&Country=India&Score=$((i * 100))" >/dev/null
 done
 
-"$attack_bin" slow --to "127.0.0.1:$port" --from 127.0.0.2 --connections "$slow_connections" \
+"$attack_bin" slow --to "127.0.0.1:$port" --from "$slow_from" --addresses "$slow_addresses" \
+  --connections "$slow_connections" \
   --byte-every-ms "$byte_every" --seconds $((seconds + 6)) >"$work/slow.txt" &
 pids+=($!)
 sleep 3  # the slow connections are in place before the flood and the probes start

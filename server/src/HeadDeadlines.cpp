@@ -22,7 +22,8 @@ HeadDeadlines::Clock::rep ticksAfter(std::chrono::milliseconds limit) {
 }
 }  // namespace
 
-HeadDeadlines::HeadDeadlines(std::chrono::milliseconds limit) : mLimit(limit) {
+HeadDeadlines::HeadDeadlines(std::chrono::milliseconds limit, unsigned slots)
+    : mLimit(limit), mHighWater(slots - slots / 10) {
     if (mLimit.count() > 0) mWatchdog = std::thread([this] { watch(); });
 }
 
@@ -43,6 +44,8 @@ HeadDeadlines::Connection* HeadDeadlines::opened(int fd) {
     connection->due.store(ticksAfter(mLimit), std::memory_order_relaxed);
     std::lock_guard lock(mMutex);
     mOpen.insert(connection);
+    ++mLive;
+    makeRoom();
     return connection;
 }
 
@@ -62,6 +65,7 @@ void HeadDeadlines::closed(Connection* connection) {
         // connection before it closes the socket.
         std::lock_guard lock(mMutex);
         mOpen.erase(connection);
+        if (!connection->cut) --mLive;
     }
     delete connection;
 }
@@ -76,12 +80,36 @@ void HeadDeadlines::watch() {
         const auto now = Clock::now().time_since_epoch().count();
         for (auto* connection : mOpen) {
             if (connection->cut || connection->due.load(std::memory_order_relaxed) > now) continue;
-            // The server's event loop sees the end of the stream and closes the
-            // connection as it does for any client that went away.
-            shutdown(connection->fd, SHUT_RDWR);
-            connection->cut = true;
+            cut(connection);
             mCutOff.fetch_add(1, std::memory_order_relaxed);
         }
+    }
+}
+
+void HeadDeadlines::cut(Connection* connection) {
+    // The server's event loop sees the end of the stream and closes the connection as it
+    // does for any client that went away.
+    shutdown(connection->fd, SHUT_RDWR);
+    connection->cut = true;
+    --mLive;
+}
+
+void HeadDeadlines::makeRoom() {
+    if (mHighWater == 0) return;
+    while (mLive > mHighWater) {
+        // The oldest is the one due first: every head has the same time.
+        Connection* oldest = nullptr;
+        Clock::rep oldestDue = NONE;
+        for (auto* connection : mOpen) {
+            auto due = connection->due.load(std::memory_order_relaxed);
+            if (!connection->cut && due < oldestDue) {
+                oldest = connection;
+                oldestDue = due;
+            }
+        }
+        if (!oldest) return;  // every connection is being answered
+        cut(oldest);
+        mEvicted.fetch_add(1, std::memory_order_relaxed);
     }
 }
 

@@ -611,7 +611,7 @@ HttpServer::HttpServer(const HttpSettings& settings, ScoreStore& store, const Co
                                                                   mTopTen->refresh({board});
                                                           })
                     : nullptr),
-      mDeadlines(std::chrono::seconds(settings.headTimeoutSeconds)) {
+      mDeadlines(std::chrono::seconds(settings.headTimeoutSeconds), settings.maxConnections) {
     for (size_t i = 0; i < GAME_CODES.size(); ++i) {
         mTopTenUris[i] = std::string(SCORE_PATH) +
                          "?mode=1&ecount=10&order=desc&Gamecode=" + std::string(GAME_CODES[i]);

@@ -859,6 +859,29 @@ TEST_F(ServerTest, AWholeRequestHeadMustArriveWithinItsDeadline) {
     close(kept);
 }
 
+// Slow heads from many addresses cannot fill the server: when its slots run short the
+// oldest connections still waiting for a head are cut, and a client that sends its request
+// at once is answered.
+TEST_F(ServerTest, SlowHeadsMakeRoomOldestFirstWhenTheSlotsRunShort) {
+    ServerProcess server(
+        arguments({"--max-connections", "20", "--threads", "2", "--head-timeout", "30"}));
+    const std::string request = "GET " + listPath(CLASSIC) + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::vector<int> slow;
+    for (int i = 0; i < 40; ++i) {
+        auto source = "127.0.2." + std::to_string(i + 1);
+        slow.push_back(rawConnect(server.base(), source.c_str()));
+        ASSERT_GE(slow.back(), 0);
+        send(slow.back(), "G", 1, MSG_NOSIGNAL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(rawExchange(server.base(), request, "127.0.0.3").starts_with("HTTP/1.1 200"));
+    EXPECT_TRUE(closedWithin(slow.front(), std::chrono::seconds(2)))
+        << "the oldest slow head is still held";
+    EXPECT_FALSE(closedWithin(slow.back(), std::chrono::milliseconds(500)))
+        << "the newest slow head was cut before older ones";
+    for (int fd : slow) close(fd);
+}
+
 // One address holding its share of connections is refused more; other addresses are not.
 TEST_F(ServerTest, OneAddressCannotTakeMoreThanItsShareOfConnections) {
     ServerProcess server(arguments({"--max-per-address", "3", "--head-timeout", "30"}));

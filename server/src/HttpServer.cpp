@@ -31,9 +31,12 @@ struct HttpServer::Request {
     std::string body;
     int retryAfter = 0;
     // A replay upload: the game it claims, and the body as it arrives (at most `declared`).
+    // A refused one is read to its end and dropped; its answer waits in status and body.
     bool uploading = false;
+    bool refused = false;
     Submission game;
     std::size_t declared = 0;
+    std::size_t received = 0;
     std::string upload;
 };
 
@@ -431,21 +434,15 @@ struct Routes {
         return MHD_YES;
     }
 
-    // Refuses an upload from its head alone, before a byte of the replay is read: a server
-    // that does not verify, a bad query, no or too large a Content-Length, too many uploads.
+    // Refuses an upload without a length, or longer than a replay may be, from its head
+    // alone, before a byte of it is read. The other refusals (no verifier here, a bad
+    // query, too many uploads) are answered once the body is read and dropped, so that a
+    // proxy that sends the whole body gets the answer rather than a closed connection.
     static std::optional<Reply> uploadHead(HttpServer& server, MHD_Connection* connection,
                                            HttpServer::Request& request) {
         auto refusal = [](unsigned status, const std::string& reason) {
             return textReply(status, "refused " + reason);
         };
-        if (!server.mVerifier) return refusal(MHD_HTTP_NOT_FOUND, "this server takes no replays");
-        if (auto problem = uriProblem(request.rawUri); !problem.empty()) {
-            return refusal(MHD_HTTP_BAD_REQUEST, problem);
-        }
-        auto parsed = parseReplayUpload(queryOf(connection));
-        if (auto* bad = std::get_if<BadRequest>(&parsed)) {
-            return refusal(MHD_HTTP_BAD_REQUEST, bad->reason);
-        }
         auto length = declaredLength(connection);
         if (!length || MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                    MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
@@ -457,29 +454,52 @@ struct Routes {
                            "a replay is " + std::to_string(server.mSettings.replayMaxBytes) +
                                " bytes at the most");
         }
+        request.uploading = true;
+        request.declared = *length;
+        auto later = [&](Reply reply) {
+            request.refused = true;
+            request.status = reply.status;
+            request.body = std::move(reply.body);
+            request.retryAfter = reply.retryAfter;
+            return std::nullopt;
+        };
+        if (!server.mVerifier)
+            return later(refusal(MHD_HTTP_NOT_FOUND, "this server takes no replays"));
+        if (auto problem = uriProblem(request.rawUri); !problem.empty()) {
+            return later(refusal(MHD_HTTP_BAD_REQUEST, problem));
+        }
+        auto parsed = parseReplayUpload(queryOf(connection));
+        if (auto* bad = std::get_if<BadRequest>(&parsed)) {
+            return later(refusal(MHD_HTTP_BAD_REQUEST, bad->reason));
+        }
         auto verdict =
             server.mUploadLimiter.admit(clientKey(connection), RateLimiter::Clock::now());
         if (!verdict.admitted) {
             auto reply = refusal(MHD_HTTP_TOO_MANY_REQUESTS, "too many uploads; wait");
             reply.retryAfter = verdict.retryAfterSeconds;
-            return reply;
+            return later(std::move(reply));
         }
-        request.uploading = true;
         request.game = std::move(std::get<Submission>(parsed));
-        request.declared = *length;
         request.upload.reserve(*length);
         return std::nullopt;
     }
 
-    // Collects the replay as it arrives; once it is whole, queues it for a verifier and
-    // answers when it is decided or its wait is over.
+    // Collects the replay as it arrives (or drops it, for an upload already refused); once
+    // it is whole, queues it for a verifier and answers when it is decided or its wait is
+    // over.
     static MHD_Result uploadBody(HttpServer& server, MHD_Connection* connection,
                                  HttpServer::Request& request, const char* data, size_t& size) {
         if (size != 0) {
-            if (size > request.declared - request.upload.size()) return MHD_NO;
-            request.upload.append(data, size);
+            if (size > request.declared - request.received) return MHD_NO;
+            request.received += size;
+            if (!request.refused) request.upload.append(data, size);
             size = 0;
             return MHD_YES;
+        }
+        if (request.refused) {
+            Reply reply{request.status, request.body};
+            reply.retryAfter = request.retryAfter;
+            return send(connection, reply);
         }
         // Suspended before it is queued: the answer may come before submit() returns.
         request.suspended = true;

@@ -1195,8 +1195,9 @@ TEST_F(ServerTest, AStoppingServerAnswersTheUploadsItHolds) {
     }
 }
 
-// Uploads refused from their head (before the replay is read), malformed ones, truncated
-// ones and a flood: each answered or dropped, and the server goes on answering.
+// Uploads refused from their head (no length, too long: before the replay is read),
+// malformed ones (answered once their body is read), truncated ones and a flood: each answered or
+// dropped, and the server goes on answering.
 TEST_F(ServerTest, HostileUploadsNeitherCrashNorStallTheServer) {
     ServerProcess server(arguments({"--verify", "--verifier", HOOPS_TEST_VERIFIER, "--verifiers",
                                     "1", "--replay-max-bytes", "1000", "--verify-queue", "2",
@@ -1211,10 +1212,10 @@ TEST_F(ServerTest, HostileUploadsNeitherCrashNorStallTheServer) {
         {head + "\r\n", "HTTP/1.1 411"},
         {head + "Content-Length: 0\r\n\r\n", "HTTP/1.1 400"},
         {"POST " + REPLAY_PATH + "Gamecode=" + CLASSIC + "&Name=Bo&Country=Peru HTTP/1.1\r\n" +
-             "Host: x\r\nContent-Length: 5\r\n\r\n",
+             "Host: x\r\nContent-Length: 5\r\n\r\nabcde",
          "HTTP/1.1 400"},
         {"POST " + REPLAY_PATH + "Gamecode=Other&Name=Bo&Country=Peru&Score=9 HTTP/1.1\r\n" +
-             "Host: x\r\nContent-Length: 5\r\n\r\n",
+             "Host: x\r\nContent-Length: 5\r\n\r\nabcde",
          "HTTP/1.1 400"},
         {"PUT " + target + " HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\n", "HTTP/1.1 405"},
     };

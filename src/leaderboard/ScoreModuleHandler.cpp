@@ -248,7 +248,7 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
         {ScoreModuleHandler::CLASSIC_TAB,
          {"mode_classic", "CLASSIC"},
          ScoreModuleHandler::TAB_CLASSIC,
-         -138},
+         -134},
         {ScoreModuleHandler::TIME_ATTACK_TAB,
          {"mode_time_attack", "TIME ATTACK"},
          ScoreModuleHandler::TAB_TIME_ATTACK,
@@ -256,10 +256,10 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
         {ScoreModuleHandler::GOAL_ATTACK_TAB,
          {"mode_goal_attack", "GOAL ATTACK"},
          ScoreModuleHandler::TAB_GOAL_ATTACK,
-         138},
+         134},
     };
     for (const auto& t : tabs) {
-        eng::Button& b = ui::makeButton(e, *card, t.name, {ui::kTop, {t.x, -112}, {136, 54}},
+        eng::Button& b = ui::makeButton(e, *card, t.name, {ui::kTop, {t.x, -108}, {130, 54}},
                                         sprites.blue, t.label, tabLabel);
         b.setPressedSprite(sprites.bluePressed);
         b.onClick(&handler, &ScoreModuleHandler::ButtonClicked, t.tab);
@@ -269,17 +269,17 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
     const eng::Color stripOdd{look::INK.r, look::INK.g, look::INK.b, 0.12f};
     const eng::Color soft{0.35f, 0.4f, 0.52f, 1};
     for (int row = 1; row <= ScoreModuleHandler::ROWS; ++row) {
-        const float y = -160.0f - 52.0f * static_cast<float>(row - 1);
+        const float y = -146.0f - 48.0f * static_cast<float>(row - 1);
         // The strip first: a row's second image is its flag.
         eng::GameObject& r =
             ui::makePanel(e, *card, ScoreModuleHandler::ROW_PREFIX + std::to_string(row),
-                          {ui::kTop, {0, y}, {400, 48}, {0.5f, 1.0f}}, row % 2 ? stripOdd : strip);
+                          {ui::kTop, {0, y}, {400, 46}, {0.5f, 1.0f}}, row % 2 ? stripOdd : strip);
         // Long names and countries end in an ellipsis, clear of the score.
         ui::makeText(
-            e, r, "Name", {ui::kTopLeft, {100, -3}, {196, 26}, {0, 1}}, "",
+            e, r, "Name", {ui::kTopLeft, {100, -2}, {196, 24}, {0, 1}}, "",
             {.fontSize = 19, .align = eng::TextAlign::MiddleLeft, .bold = true, .color = look::INK})
             .setKeepsStart(true);
-        ui::makeText(e, r, "Country", {ui::kTopLeft, {100, -27}, {196, 20}, {0, 1}}, "",
+        ui::makeText(e, r, "Country", {ui::kTopLeft, {100, -26}, {196, 20}, {0, 1}}, "",
                      {.fontSize = 14, .align = eng::TextAlign::MiddleLeft, .color = soft})
             .setKeepsStart(true);
         ui::makeText(e, r, "Score", {ui::kRight, {-12, 0}, {92, 40}, {1, 0.5f}}, "",
@@ -292,11 +292,11 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
         ui::makeText(e, r, "Rank", {ui::kLeft, {22, 0}, {36, 40}}, std::to_string(row),
                      look::style(20, look::INK));
     }
-    // A plate over rows 5 and 6, so the message stands clear of their numbers and flags.
+    // Under the ten rows, which keep their numbers and default flags in view.
     eng::GameObject& empty =
-        ui::makePanel(e, *card, ScoreModuleHandler::EMPTY_TEXT, {ui::kTop, {0, -418}, {400, 100}},
+        ui::makePanel(e, *card, ScoreModuleHandler::EMPTY_TEXT, {ui::kTop, {0, -646}, {400, 40}},
                       eng::Color{1.0f, 0.97f, 0.91f, 1});
-    ui::makeText(e, empty, "Message", ui::fill(12),
+    ui::makeText(e, empty, "Message", ui::fill(3),
                  eng::TextKey{"no_scores_yet", "No scores yet. Be the first!"},
                  {.fontSize = 20,
                   .align = eng::TextAlign::MiddleCenter,

@@ -294,10 +294,10 @@ eng::GameObject& buildSubmitScoreDialog(eng::Engine& e) {
                                .wrap = true,
                                .bold = true,
                                .color = look::WHITE};
-    look::choiceButton(e, *card, "submit_score", {ui::kBottom, {-94, 64}, {176, 70}}, sprites, true,
+    look::choiceButton(e, *card, "submit_score", {ui::kBottom, {-94, 67}, {176, 70}}, sprites, true,
                        std::string("Submit"), label, handler, &SubmitScoreHandler::buttonClicked,
                        SubmitScoreHandler::ESubmitScore);
-    look::choiceButton(e, *card, "cancel_score", {ui::kBottom, {94, 64}, {176, 70}}, sprites, false,
+    look::choiceButton(e, *card, "cancel_score", {ui::kBottom, {94, 67}, {176, 70}}, sprites, false,
                        std::string("Cancel"), label, handler, &SubmitScoreHandler::buttonClicked,
                        SubmitScoreHandler::ECancelScore);
     return canvas;

@@ -200,7 +200,7 @@ eng::GameObject& buildGameOverDialog(eng::Engine& e) {
                                    GameOverHandler::EActionSubmit},
                             Choice{"GameOverReplayButton", 98, false, tr("try_again", "Play Again"),
                                    GameOverHandler::EActionReplay}}) {
-        look::choiceButton(e, *card, c.name, {ui::kBottom, {c.x, 74}, {180, 70}}, sprites, c.main,
+        look::choiceButton(e, *card, c.name, {ui::kBottom, {c.x, 89}, {180, 70}}, sprites, c.main,
                            c.text, label, handler, &GameOverHandler::HandleGameOverDialogEvent,
                            c.event);
     }

@@ -121,7 +121,7 @@ eng::GameObject& buildGamePauseDialog(eng::Engine& e) {
                  false,
                  {"try_again", "Play Again"},
                  GamePauseHandler::EPlayAgain}}) {
-        look::choiceButton(e, *card, c.name, {ui::kBottom, {c.x, 70}, {176, 70}}, sprites, c.main,
+        look::choiceButton(e, *card, c.name, {ui::kBottom, {c.x, 83}, {176, 70}}, sprites, c.main,
                            c.text, label, handler, &GamePauseHandler::HandleGamePauseEvents,
                            c.event);
     }

@@ -168,7 +168,7 @@ eng::Button& optionButton(eng::Engine& e, eng::GameObject& card, const std::stri
                           LevelSelection& panel, int id) {
     namespace ui = eng::ui;
     eng::Button& b =
-        look::button(e, card, name, {ui::kBottom, {x, 60}, {118, 80}}, sprites.blue,
+        look::button(e, card, name, {ui::kBottom, {x, 73}, {118, 80}}, sprites.blue,
                      sprites.bluePressed, panel, &LevelSelection::ButtonSelectClicked, id);
     ui::makeText(e, b.gameObject(), "Word", {ui::kBottom, {0, 20}, {110, 24}}, word,
                  look::style(17, look::WHITE));
@@ -188,7 +188,7 @@ LevelSelection& buildSelectionPanel(eng::Engine& e, const look::Sprites& sprites
                   look::texture(e, "ui/logo"));
     // Clear of a banner at the bottom: 50 reference pixels and a small gap below the card.
     eng::GameObject& card =
-        ui::makePanel(e, frame, "ModesCard", {ui::kBottom, {0, 262}, {440, 400}});
+        ui::makePanel(e, frame, "ModesCard", {ui::kBottom, {0, 262}, {440, 412}});
     ui::makeImage(e, card, "ModesBackground", ui::fill(), sprites.panel);
     ui::makeText(e, card, "ModesTitle", {ui::kTop, {0, -38}, {380, 36}},
                  TextKey{"choose_mode", "CHOOSE A MODE"}, look::style(24, look::INK));

@@ -342,10 +342,10 @@ eng::GameObject& buildMainMenuScreens(eng::Engine& e, const look::Sprites& sprit
                              "Flick the ball, sink the shot: three modes and a "
                              "world top ten for each."},
                      body);
-        menuButton(e, *card, "FeedbackMailButton", {ui::kBottom, {0, 150}, {340, 70}},
+        menuButton(e, *card, "FeedbackMailButton", {ui::kBottom, {0, 161}, {340, 70}},
                    TextKey{"send_feedback", "SEND FEEDBACK"}, 22, false, sprites, menu, about,
                    MainMenu::ABOUT_ID_FEEDBACK);
-        menuButton(e, *card, "RateButton", {ui::kBottom, {0, 66}, {340, 70}},
+        menuButton(e, *card, "RateButton", {ui::kBottom, {0, 77}, {340, 70}},
                    TextKey{"rate_game", "RATE THE GAME"}, 22, true, sprites, menu, about,
                    MainMenu::ABOUT_ID_RATE);
     }

@@ -23,7 +23,7 @@ void buildMusicDialog(eng::Engine& e, eng::GameObject& parent, const look::Sprit
     for (int i = 0; i < 3; ++i) {
         eng::Button& b = look::button(
             e, *card, fmt::format("Music{}Button", i + 1),
-            {ui::kTop, {0, -132.0f - 96.0f * static_cast<float>(i)}, {330, 84}}, sprites.blue,
+            {ui::kTop, {0, -128.0f - 96.0f * static_cast<float>(i)}, {330, 84}}, sprites.blue,
             sprites.bluePressed, panel, &LevelSelection::ButtonSelectClicked,
             LevelSelection::BUTTON_ID_MUSIC_1 + i);
         eng::GameObject& face = b.gameObject();
@@ -41,7 +41,7 @@ void buildMusicDialog(eng::Engine& e, eng::GameObject& parent, const look::Sprit
             {.fontSize = 17, .align = eng::TextAlign::MiddleLeft, .color = {0.88f, 0.94f, 1, 1}});
     }
     eng::Button& done =
-        look::button(e, *card, "MusicDoneButton", {ui::kBottom, {0, 66}, {220, 68}}, sprites.orange,
+        look::button(e, *card, "MusicDoneButton", {ui::kBottom, {0, 73}, {220, 68}}, sprites.orange,
                      sprites.orangePressed, panel, &LevelSelection::ButtonSelectClicked,
                      LevelSelection::BUTTON_ID_SOUND_SAVE);
     ui::makeText(e, done.gameObject(), "Text", ui::fill(), eng::TextKey{"done", "DONE"},

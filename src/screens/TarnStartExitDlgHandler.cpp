@@ -181,7 +181,7 @@ void buildStartExitDialog(eng::Engine& e, const look::Sprites& sprites) {
                                    92,
                                    false,
                                    T::BUTTON_NO}}) {
-        eng::Button& b = look::button(e, *card, a.name, {ui::kBottom, {a.x, 68}, {166, 76}},
+        eng::Button& b = look::button(e, *card, a.name, {ui::kBottom, {a.x, 82}, {166, 76}},
                                       a.main ? sprites.orange : sprites.blue,
                                       a.main ? sprites.orangePressed : sprites.bluePressed, handler,
                                       &T::buttonClicked, a.id);

@@ -1,5 +1,6 @@
 target_sources(hoops_tests PRIVATE
   screens/AlertDialogTest.cpp
+  screens/FramesTest.cpp
   screens/GamePauseTest.cpp
   screens/LanguageTest.cpp
   screens/LaunchScenarioTest.cpp

@@ -333,7 +333,8 @@ void buildMainGame(Engine& e) {
     GameObject& card = ui::makePanel(e, helpFrame, "HelpCard", {ui::kBottom, {0, 150}, {300, 230}},
                                      Color{0.05f, 0.1f, 0.25f, 0.55f});
     ui::makeImage(e, card, "SwipeHint", {ui::kTop, {0, -80}, {96, 120}}, texture(e, "hud/swipe"));
-    ui::makeText(e, card, "HelpText", {ui::kBottom, {0, 35}, {280, 60}},
+    // The line keeps clear of a banner at the bottom of the screen (50 high) on two lines too.
+    ui::makeText(e, card, "HelpText", {ui::kBottom, {0, 55}, {280, 60}},
                  eng::TextKey{"help_text", "Swipe up to shoot!"},
                  {.fontSize = 26,
                   .align = eng::TextAlign::MiddleCenter,

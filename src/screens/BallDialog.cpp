@@ -42,7 +42,7 @@ void buildBallDialog(eng::Engine& e, eng::GameObject& parent, const look::Sprite
                                     .gameObject();
         marks.options.push_back({id, b.gameObject().getComponent<eng::Image>(), &star});
         ui::makeText(
-            e, *card, fmt::format("Ball{}Name", id), {ui::kCenter, {at.x, at.y - 72}, {120, 28}},
+            e, *card, fmt::format("Ball{}Name", id), {ui::kCenter, {at.x, at.y - 72}, {124, 28}},
             eng::TextKey{colours[id - 1].key, colours[id - 1].name}, look::style(18, look::INK));
     }
     look::closeButton(e, *card, "BallCloseButton", sprites, panel,

@@ -73,8 +73,10 @@ void buildPauseDialog(eng::Engine& e) {
         b.setPressedSprite(texture("ui/button_pressed"));
         bind(b, s.id);
     }
-    ui::makeText(
-        e, panel, "PausedHint", {ui::kBottom, {0, 60}, {360, 28}},
-        TextKey{"pause_hint", "Press back again for the menu"},
-        {.fontSize = 18, .align = eng::TextAlign::MiddleCenter, .color = {0.3f, 0.3f, 0.4f, 1}});
+    ui::makeText(e, panel, "PausedHint", {ui::kBottom, {0, 60}, {360, 40}},
+                 TextKey{"pause_hint", "Press back again for the menu"},
+                 {.fontSize = 18,
+                  .align = eng::TextAlign::MiddleCenter,
+                  .wrap = true,
+                  .color = {0.3f, 0.3f, 0.4f, 1}});
 }

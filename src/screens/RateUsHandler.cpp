@@ -7,6 +7,7 @@
 #include "engine/core/Find.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuild.h"
 #include "gameplay/Look.h"
@@ -126,6 +127,11 @@ void buildRateUsDialog(eng::Engine& e, const look::Sprites& sprites) {
     look::dialog(e, canvas, "RateUs", {430, 364},
                  {"tap_smiley_to_rate_us", "Tap smiley to rate us"}, sprites, card, kTapText);
     auto& handler = canvas.addComponent<RateUsHandler>();
+    // The question is a sentence, long in most languages: on two lines rather than tiny on one.
+    if (eng::GameObject* title = e.find(kTapText)) {
+        if (auto* text = title->getComponent<eng::Text>()) text->setWrap(true);
+        if (auto* rt = title->getComponent<eng::RectTransform>()) rt->setSizeDelta({370, 52});
+    }
     ui::makeText(e, *card, "RateUsHint", {ui::kTop, {0, -100}, {370, 30}},
                  eng::TextKey{"rate_us_hint", "How do you like the game?"},
                  look::style(19, look::INK, false));

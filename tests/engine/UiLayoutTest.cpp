@@ -172,7 +172,7 @@ TEST_F(UiTest, CanvasesDrawInSortOrderAndObjectsInHierarchyOrder) {
     EXPECT_TRUE(drawFrame().empty());
 }
 
-TEST_F(UiTest, TextTooWideForItsBoxIsDrawnSmallerDownToHalfItsSize) {
+TEST_F(UiTest, TextTooBigForItsBoxIsDrawnSmallerDownToHalfItsSizeThenCut) {
     engine.setScreenSize(480, 800);
     GameObject& canvas = ui::makeCanvas(engine, "Canvas", 0);
     // The recording painter makes each byte half the font size wide: a line of a box of 100
@@ -182,11 +182,14 @@ TEST_F(UiTest, TextTooWideForItsBoxIsDrawnSmallerDownToHalfItsSize) {
         std::string text;
         bool keepsEnd;
         int drawn;
+        bool cut;  // shown with an ellipsis
     };
     const Case cases[] = {
-        {"Fits", "ABCDEFGH", false, 20},          {"TouchesTheEnds", "ABCDEFGHIJ", false, 18},
-        {"Overflows", "ABCDEFGHIJKL", false, 15}, {"FarTooLong", std::string(40, 'x'), false, 10},
-        {"TypedValue", "ABCDEFGHIJKL", true, 20},
+        {"Fits", "ABCDEFGH", false, 20, false},
+        {"TouchesTheEnds", "ABCDEFGHIJ", false, 18, false},
+        {"Overflows", "ABCDEFGHIJKL", false, 15, false},
+        {"FarTooLong", std::string(40, 'x'), false, 10, true},
+        {"TypedValue", "ABCDEFGHIJKL", true, 20, true},
     };
     float y = 0;
     for (const Case& c : cases) {
@@ -195,12 +198,16 @@ TEST_F(UiTest, TextTooWideForItsBoxIsDrawnSmallerDownToHalfItsSize) {
             .setKeepsEnd(c.keepsEnd);
     }
     for (int frame = 0; frame < 2; ++frame) {  // the second from what the first worked out
-        std::vector<int> sizes;
+        std::vector<PaintCall> texts;
         for (const PaintCall& call : drawFrame())
-            if (call.kind == PaintCall::Kind::Text) sizes.push_back(call.fontSize);
-        ASSERT_EQ(sizes.size(), std::size(cases));
-        for (std::size_t i = 0; i < sizes.size(); ++i)
-            EXPECT_EQ(sizes[i], cases[i].drawn) << cases[i].name;
+            if (call.kind == PaintCall::Kind::Text) texts.push_back(call);
+        ASSERT_EQ(texts.size(), std::size(cases));
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(texts[i].fontSize, cases[i].drawn) << cases[i].name;
+            EXPECT_EQ(texts[i].text.find("\u2026") != std::string::npos, cases[i].cut)
+                << cases[i].name << ": " << texts[i].text;
+            EXPECT_LE(texts[i].text.size() * texts[i].fontSize / 2, 100u) << cases[i].name;
+        }
     }
 }
 

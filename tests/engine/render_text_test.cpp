@@ -62,7 +62,7 @@ TEST_F(Text, SizesFollowTheFontAndTheText) {
     EXPECT_EQ(measure("").y, one.y);
 }
 
-TEST_F(Text, WrapsAtSpacesInsideWordsAndAtNewlines) {
+TEST_F(Text, WrapsAtSpacesHyphensInsideWordsAndAtNewlines) {
     const float lineSkip = static_cast<float>(fonts.font(24, false)->lineSkip());
     const float twoWords = measure("Target 3").x;
 
@@ -78,6 +78,13 @@ TEST_F(Text, WrapsAtSpacesInsideWordsAndAtNewlines) {
     TextLayout w = lay("WWWWWWWWW", narrow);
     EXPECT_EQ(w.lines.size(), 3u);
     EXPECT_EQ(w.glyphs.size(), 9u);
+
+    // A word with hyphens breaks after one of them before it breaks between letters.
+    TextLayout h = lay("WELT-TOP-10 x", std::max(measure("WELT-").x, measure("TOP-10").x) + 1);
+    ASSERT_EQ(h.lines.size(), 3u);
+    EXPECT_EQ(lineText(h, 0), "WELT-");
+    EXPECT_EQ(lineText(h, 1), "TOP-10");
+    EXPECT_EQ(lineText(h, 2), "x");
 
     // Newlines always break; without a width nothing else does.
     TextLayout n = lay("one\ntwo three\n", 0);

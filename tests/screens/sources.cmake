@@ -14,3 +14,7 @@ target_sources(hoops_tests PRIVATE
   screens/WholeAppTest.cpp
   screens/WindowShareTest.cpp
 )
+# Every text against its box, with the leaderboard of a real hoops-server.
+if(TARGET hoops-server)
+  target_sources(hoops_tests PRIVATE screens/TextFitTest.cpp)
+endif()

@@ -28,17 +28,19 @@ void HeadlessPainter2D::record(DrawCall call) {
 }
 
 void HeadlessPainter2D::drawTexture(const Texture* texture, const Rect& rect, const Color& tint) {
-    if (texture) record({DrawCall::Kind::Texture, texture->name(), rect, tinted(tint), {}});
+    if (texture) record({DrawCall::Kind::Texture, texture->name(), rect, tinted(tint)});
 }
 
 void HeadlessPainter2D::fillRect(const Rect& rect, const Color& color) {
-    record({DrawCall::Kind::Fill, {}, rect, tinted(color), {}});
+    record({DrawCall::Kind::Fill, {}, rect, tinted(color)});
 }
 
 void HeadlessPainter2D::drawRuns(const TextRun* runs, int count, const Rect& box,
                                  const TextStyle& style) {
     // A missing font draws no text in the window either (and is logged there the same way).
     if (!fonts().font(style.fontSize, style.bold) || !recording_) return;
+    std::string whole;
+    for (int i = 0; i < count; ++i) whole += runs[i].text;
     for (int i = 0; i < count; ++i)
         record({DrawCall::Kind::Text,
                 {},
@@ -46,7 +48,16 @@ void HeadlessPainter2D::drawRuns(const TextRun* runs, int count, const Rect& box
                 tinted(runs[i].color),
                 std::string(runs[i].text),
                 style.fontSize,
-                style.bold});
+                style.bold,
+                style.wrap,
+                whole,
+                !plain_});
+}
+
+void HeadlessPainter2D::drawText(std::string_view utf8, const Rect& box, const TextStyle& style) {
+    plain_ = true;
+    PainterBase::drawText(utf8, box, style);
+    plain_ = false;
 }
 
 }  // namespace eng

@@ -91,7 +91,9 @@ void layoutText(Font& font, const TextRun* runs, int count, float wrapWidth, Tex
         xs.clear();
         float pen = 0;
         char32_t previous = 0;
-        std::size_t j = i, lastSpace = SIZE_MAX, end = n, next = n;
+        // The last place the line may end: after a space (dropped) or after a hyphen inside a
+        // word ("WELT-" then "TOP-10").
+        std::size_t j = i, breakEnd = SIZE_MAX, breakNext = n, end = n, next = n;
         bool newline = false;
         for (; j < n; ++j) {
             const char32_t c = text[j].c;
@@ -105,16 +107,22 @@ void layoutText(Font& font, const TextRun* runs, int count, float wrapWidth, Tex
             xs.push_back(pen + static_cast<float>(font.kerning(previous, c)));
             pen += advance;
             previous = c;
-            if (c == ' ') lastSpace = j;
+            if (c == ' ') {
+                breakEnd = j;
+                breakNext = j + 1;
+            } else if (c == '-' && j > i && j + 1 < n && text[j + 1].c != ' ' &&
+                       text[j - 1].c != ' ') {
+                breakEnd = breakNext = j + 1;
+            }
         }
         if (newline) {
             end = j;
             next = j + 1;
         } else if (j < n) {
-            // Wrapped: after the last space when there is one, else inside the word.
-            if (lastSpace != SIZE_MAX) {
-                end = lastSpace;
-                next = lastSpace + 1;
+            // Wrapped: at the last break when there is one, else inside the word.
+            if (breakEnd != SIZE_MAX) {
+                end = breakEnd;
+                next = breakNext;
             } else {
                 end = next = j;
             }

@@ -38,7 +38,8 @@ struct TextLayout {
 // Decodes UTF-8; a malformed sequence gives U+FFFD and decoding goes on.
 void decodeUtf8(std::string_view utf8, std::vector<char32_t>& out);
 
-// Wraps at `wrapWidth` when it is above 0: at spaces, or inside a word longer than the width.
+// Wraps at `wrapWidth` when it is above 0: at spaces, after a hyphen inside a word, or inside a
+// word longer than the width.
 // A '\n' always starts a new line. An empty text is one empty line (a field's height).
 void layoutText(Font& font, const TextRun* runs, int count, float wrapWidth, TextLayout& out);
 

@@ -42,13 +42,25 @@ class Text : public Graphic {
     // name in a list).
     bool keepsStart() const { return keepStart_; }
     void setKeepsStart(bool on) { keepStart_ = on; }
-    // What draw() shows of the text in a box `width` pixels wide.
+    // What draw() shows of a text that keeps its end or its start in a box `width` pixels wide;
+    // any other text whole.
     std::string shownText(Painter2D& painter, float width, const TextStyle& style) const;
-    // The style a text is drawn with in a box of `width` x `height` pixels: a line wider than
-    // 92 % of its box (or a wrapped text too tall for it) is drawn smaller, down to half its
-    // size, so a long translation stays inside its button, clear of its ends; one that keeps its
-    // end or its start is drawn at its size.
-    TextStyle fittedStyle(Painter2D& painter, float width, float height, TextStyle style) const;
+    // How a text is drawn in a box of `width` x `height` pixels. A text too big for its box is
+    // drawn smaller, down to half its size (and never below 10 pixels unless it asks for
+    // less): a line may take 92 % of the box's width, so a label stays clear of its button's
+    // rounded ends; a wrapped text breaks between words only, so every word must fit the width
+    // on its own; its lines must fit the height, each counted as tall as the font size (the
+    // font's margins above the capitals and below the descenders may reach past the box). What
+    // still does not fit at the smallest size ends in an ellipsis. A text that keeps its end or
+    // its start is drawn at its size (see shownText).
+    struct Fitted {
+        TextStyle style;
+        std::string text;
+    };
+    Fitted fitted(Painter2D& painter, float width, float height, TextStyle style) const;
+    TextStyle fittedStyle(Painter2D& painter, float width, float height, TextStyle style) const {
+        return fitted(painter, width, height, std::move(style)).style;
+    }
     // All of the above and the colour at once.
     void setStyle(const TextStyle& style);
     // The style as drawn: the font size in pixels for `textScale`, the colour faded by `alpha`.
@@ -73,6 +85,7 @@ class Text : public Graphic {
         float width = -1, height = -1;
         int size = 0, fitted = 0;
         bool bold = false, wrap = false;
+        std::string shown;
     };
     mutable Fit fit_;
 };

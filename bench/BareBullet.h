@@ -13,7 +13,7 @@ struct BareBulletWorld {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    eng::physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     std::deque<eng::physics_detail::ShapeStore> shapes;
 
     BareBulletWorld() {

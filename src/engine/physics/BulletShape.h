@@ -1,5 +1,6 @@
-// Conversions between the engine's maths types and Bullet's, and the Bullet shapes built from
-// a Shape. Internal to the physics layer: nothing outside src/engine/physics sees Bullet.
+// Conversions between the engine's maths types and Bullet's, the Bullet shapes built from a
+// Shape, and the dynamics world. Internal to the physics layer: nothing outside src/engine/physics
+// sees Bullet.
 #pragma once
 
 #include <memory>
@@ -35,5 +36,20 @@ using ShapeStore = std::vector<std::unique_ptr<btCollisionShape>>;
 // Builds the shape into `store` and answers its root, or null (with a logged reason) when the
 // description cannot make a body: an empty compound, or a plane inside a compound.
 btCollisionShape* buildShape(const Shape& shape, ShapeStore& store);
+
+// Bullet meets a fast body's sweep twice: it clamps the step at the contact the sweep found,
+// and before that it adds the contact ahead as a "predictive" one, which the solver answers
+// without restitution by slowing the body to just reach it. The next step then bounces only
+// what was left, so a ball dropped from 2 or 5 units regained 15% or 3% of its height instead
+// of its restitution squared, depending on where in a step it happened to land. Without the
+// predictive contacts the clamp alone stops it at the contact with its speed, and the contact
+// of the next step bounces it with the colliders' restitution.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  protected:
+    void createPredictiveContacts(btScalar) override {}
+};
 
 }  // namespace eng::physics_detail

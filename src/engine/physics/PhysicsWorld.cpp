@@ -66,21 +66,6 @@ struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
     std::vector<const btCollisionObject*> hits;
 };
 
-// Bullet meets a fast body's sweep twice: it clamps the step at the contact the sweep found,
-// and before that it adds the contact ahead as a "predictive" one, which the solver answers
-// without restitution by slowing the body to just reach it. The next step then bounces only
-// what was left, so a ball dropped from 2 or 5 units regained 15% or 3% of its height instead
-// of its restitution squared, depending on where in a step it happened to land. Without the
-// predictive contacts the clamp alone stops it at the contact with its speed, and the contact
-// of the next step bounces it with the colliders' restitution.
-class DynamicsWorld final : public btDiscreteDynamicsWorld {
-  public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-
-  protected:
-    void createPredictiveContacts(btScalar) override {}
-};
-
 }  // namespace
 
 struct PhysicsWorld::Impl {

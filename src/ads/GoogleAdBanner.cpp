@@ -56,8 +56,12 @@ void GoogleAdBanner::RequestBanner1() {
     if (bannerView) return;
     bannerView =
         AdNetworks::first().createBanner(StartAdsHandler::GetGoogleBannerId(), _GooleAdPosition);
+    // A phone's SDK shows a banner once it has loaded; ours shows it only when asked, so it
+    // is on screen after its load only when it was asked for and not hidden since. Marking it
+    // showing whatever the timing would stop every later show request after a hide that came
+    // before the picture.
     bannerView->mOnLoaded.add("banner-loaded", [this] {
-        isShowing = true;
+        isShowing = mIsBannerVisible;
         mIsAdmobLoaded = true;
     });
     bannerView->mOnFailed.add("banner-failed", [](const std::string& error) {

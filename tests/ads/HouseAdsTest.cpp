@@ -8,9 +8,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <httplib.h>
+
 #include <algorithm>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "../android/BridgeTestSupport.h"
 #include "../engine/RunGame.h"
@@ -281,6 +286,90 @@ TEST_F(HouseAds, BannersSitOnTheTopOrBottomEdgeAboveEveryScreenAndClearOfTheGame
             (std::vector<std::string>{"request", "shown", "loaded", "hidden", "shown", "hidden"}))
             << "one banner view for the whole run, moved and shown again";
     }
+}
+
+// The banner's picture is held back until after the banner was hidden (the leaderboard opened
+// just after the sound question's answer asked for it): once the leaderboard closes the banner
+// comes back, and the game shows its own at the bottom.
+TEST_F(HouseAds, ABannerHiddenBeforeItsPictureArrivedShowsWhenAskedForAgain) {
+    const fs::path shipped = fs::path(HOOPS_SERVER_BINARY).parent_path() / "content";
+    const std::string picture = read(shipped / "ads/creatives/google-banner.png");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false, released = false;
+    httplib::Server held;
+    held.Get("/ads/google/banner", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("picture /ads/creatives/held.png\nclick https://example.com/\n",
+                      "text/plain");
+    });
+    held.Get("/ads/creatives/held.png", [&](const httplib::Request&, httplib::Response& r) {
+        std::unique_lock lock(mutex);
+        asked = true;
+        changed.wait(lock, [&] { return released; });
+        r.set_content(picture, "image/png");
+    });
+    // An empty world list keeps the leaderboard open; no interstitial fills.
+    held.Get("/score/TopTenScore.aspx", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("", "text/plain");
+    });
+    held.Get(".*", [](const httplib::Request&, httplib::Response& r) { r.status = 204; });
+    auto release = [&] {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    };
+    const int port = held.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { held.listen_after_bind(); });
+    // However the test ends: the held answer goes, the server stops.
+    const std::unique_ptr<void, std::function<void(void*)>> stop(&held, [&](void*) {
+        release();
+        held.stop();
+        serving.join();
+    });
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    auto running = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            steps(1);
+            if (engine->http().inFlight() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    configure = [base](eng::EngineConfig& c) {
+        for (const char* key : {"score_server", "ad_network_server"}) c.settings.set(key, base);
+    };
+    launch("Splash");
+    ASSERT_TRUE(running([&] { return engine->sceneName() == "MainMenu"; }));
+    answerSoundQuestion();
+    ASSERT_TRUE(running([&] {
+        std::lock_guard lock(mutex);
+        return asked;
+    }));
+    // The menu takes the answer, and shows the banner, once it listens (0.5 s after it opened).
+    ASSERT_TRUE(running([&] { return engine->time() > 1.2; }));
+    tap("LeaderboardButton");
+    ASSERT_TRUE(shown("LeaderBoardDlg"));
+    release();
+    ASSERT_TRUE(running([&] {
+        const auto events = adEvents("google", "banner");
+        return std::find(events.begin(), events.end(), "loaded") != events.end();
+    }));
+    steps(2);
+    EXPECT_FALSE(drawn("AdBannerCreative")) << "hidden while the leaderboard shows";
+
+    tap("LeaderboardCloseButton");
+    steps(1);
+    auto banner = drawn("AdBannerStrip");
+    ASSERT_TRUE(banner && drawn("AdBannerCreative")) << "the banner comes back with the menu";
+    EXPECT_NEAR(banner->y, 0, 0.5) << "at the top";
+    tap("PlayButton");
+    tap("ClassicButton");
+    ASSERT_EQ(engine->sceneName(), "MainGame");
+    steps(2);
+    banner = drawn("AdBannerStrip");
+    ASSERT_TRUE(banner && drawn("AdBannerCreative")) << "and the game shows it at the bottom";
+    EXPECT_NEAR(banner->y + banner->h, 800, 0.5);
+    close();
 }
 
 TEST_F(HouseAds, ANetworkThatFailsToFillLeavesTheStartToTheOtherAt6Seconds) {

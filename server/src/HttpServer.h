@@ -41,7 +41,7 @@ struct HttpSettings {
     unsigned headTimeoutSeconds = 10;
     std::size_t trackedClients = 100000;      // rate limiter's memory, in client addresses
     std::set<std::string> adNoFill;           // ad networks that answer no creative
-    std::size_t replayMaxBytes = 256 * 1024;  // largest replay upload taken
+    std::size_t replayMaxBytes = 512 * 1024;  // largest replay upload taken
     std::optional<VerifySettings> verify;     // set: uploads are verified by this server
     bool verifiedOnly = false;                // the boards list verified scores only
 };

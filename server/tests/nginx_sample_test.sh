@@ -65,15 +65,15 @@ head -1 "$work/headers" | grep -q ' 429' || fail "the refusal is: $(head -1 "$wo
 grep -qi '^Retry-After: 2' "$work/headers" || fail "no Retry-After on the refusal"
 grep -q 'too many submissions' "$work/body" || fail "the refusal says: $(cat "$work/body")"
 # A replay upload passes with its body and its own allowance (the submissions' is spent):
-# these instances do not verify, and say so; a body over 256 KiB stops at nginx.
+# these instances do not verify, and say so; a body over 512 KiB stops at nginx.
 upload="$base/score/Replay.aspx?Gamecode=BasketBall_classic&Name=P1&Country=Peru&Score=1"
 head -c 200000 /dev/zero >"$work/replay"
 curl -s -o "$work/body" -w '%{http_code}' --data-binary @"$work/replay" "$upload" >"$work/status"
 [ "$(cat "$work/status")" = 404 ] && grep -q 'takes no replays' "$work/body" ||
   fail "an upload through nginx answered $(cat "$work/status"): $(cat "$work/body")"
-head -c 300000 /dev/zero >"$work/replay"
+head -c 600000 /dev/zero >"$work/replay"
 status="$(curl -s -o /dev/null -w '%{http_code}' --data-binary @"$work/replay" "$upload")"
-[ "$status" = 413 ] || fail "an upload over 256 KiB answered $status"
+[ "$status" = 413 ] || fail "an upload over 512 KiB answered $status"
 for i in $(seq 1 40); do
   status="$(curl -s -o /dev/null -w '%{http_code}' "$base$board")"
   [ "$status" = 200 ] || fail "top-ten request $i answered $status"

@@ -56,6 +56,7 @@ const char* const kControls =
     "  mouse    a finger: press, swipe up and let go to throw; click to tap a button\n"
     "  Escape   the back key: pause a game, back to the menu, close a panel; on the\n"
     "           bare menu it asks \"Exit Game?\"\n"
+    "  Tab      in a form, the next field (Shift+Tab: the one before); Enter submits it\n"
     "  F11      full screen on and off\n"
     "\n"
     "Stored preferences live in $XDG_DATA_HOME/hoops (else ~/.local/share/hoops).";

@@ -1,5 +1,7 @@
 #include "leaderboard/SubmitScoreHandler.h"
 
+#include <vector>
+
 #include "android/AlertHandlerPlugin.h"
 #include "android/CountryListHandler.h"
 #include "android/TarnDialogHandler.h"
@@ -275,6 +277,7 @@ eng::GameObject& buildSubmitScoreDialog(eng::Engine& e) {
         const char* placeholder;
         float x, width, y;
     };
+    std::vector<eng::InputField*> fields;
     for (const Field& f : {Field{"PlayerNameField", "Placeholder_playerName", 0, 350, -128},
                            Field{"CountryNameField", "placeholder_country_name", -36, 278, -206}}) {
         eng::InputField& input =
@@ -283,6 +286,7 @@ eng::GameObject& buildSubmitScoreDialog(eng::Engine& e) {
         if (auto* back = input.gameObject().getComponent<eng::Image>())
             back->setSprite(look::texture(e, "ui/input"));
         if (eng::GameObject* hint = input.placeholder()) hint->setName(f.placeholder);
+        fields.push_back(&input);
     }
     // The country picker opens from the globe beside the country.
     look::button(e, *card, "CountrySelectButton", {ui::kTop, {143, -206}, {58, 58}},
@@ -294,9 +298,12 @@ eng::GameObject& buildSubmitScoreDialog(eng::Engine& e) {
                                .wrap = true,
                                .bold = true,
                                .color = look::WHITE};
-    look::choiceButton(e, *card, "submit_score", {ui::kBottom, {-94, 67}, {176, 70}}, sprites, true,
-                       std::string("Submit"), label, handler, &SubmitScoreHandler::buttonClicked,
-                       SubmitScoreHandler::ESubmitScore);
+    eng::Button& submit =
+        look::choiceButton(e, *card, "submit_score", {ui::kBottom, {-94, 67}, {176, 70}}, sprites,
+                           true, std::string("Submit"), label, handler,
+                           &SubmitScoreHandler::buttonClicked, SubmitScoreHandler::ESubmitScore);
+    // On a keyboard, Enter in either field submits as the button does (Tab goes between them).
+    for (eng::InputField* field : fields) field->setSubmitButton(&submit);
     look::choiceButton(e, *card, "cancel_score", {ui::kBottom, {94, 67}, {176, 70}}, sprites, false,
                        std::string("Cancel"), label, handler, &SubmitScoreHandler::buttonClicked,
                        SubmitScoreHandler::ECancelScore);

@@ -70,16 +70,23 @@ TEST(InputScript, ParsesEventsInTimeOrder) {
         "1.0 back   # before the throw\n"
         "1.52 touch moved 240 400.5 2\n"
         "3 click Dialog/Ok\n"
-        "4 quit\n",
+        "4 quit\n"
+        "5 enter\n"
+        "6 tab\n"
+        "7 tab back\n",
         "throw.txt", error);
     ASSERT_TRUE(s) << error;
-    ASSERT_EQ(s->events.size(), 5u);
+    ASSERT_EQ(s->events.size(), 8u);
     EXPECT_EQ(s->events[0].kind, ScriptEvent::Kind::Back);
     EXPECT_EQ(s->events[1].phase, TouchPhase::Began);
     EXPECT_FLOAT_EQ(s->events[2].y, 400.5f);
     EXPECT_EQ(s->events[2].finger, 2);
     EXPECT_EQ(s->events[3].name, "Dialog/Ok");
     EXPECT_EQ(s->events[4].kind, ScriptEvent::Kind::Quit);
+    EXPECT_EQ(s->events[5].kind, ScriptEvent::Kind::Enter);
+    EXPECT_EQ(s->events[6].kind, ScriptEvent::Kind::Tab);
+    EXPECT_EQ(s->events[6].finger, 1);
+    EXPECT_EQ(s->events[7].finger, -1) << "Shift+Tab goes back";
 }
 
 TEST(InputScript, BadLinesNameFileLineAndProblem) {
@@ -94,6 +101,8 @@ TEST(InputScript, BadLinesNameFileLineAndProblem) {
         {"1 touch began 1 2 -1", "s.txt:1: finger must be"},
         {"1 back now", "s.txt:1: 'back' takes nothing after it"},
         {"1 click", "s.txt:1: expected 'T click NAME'"},
+        {"1 tab forward", "s.txt:1: expected 'T tab' or 'T tab back'"},
+        {"1 enter now", "s.txt:1: 'enter' takes nothing after it"},
         {"nan back", "s.txt:1: expected a time"},
     };
     for (const auto& [text, expected] : cases) {

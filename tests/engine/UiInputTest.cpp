@@ -320,3 +320,54 @@ TEST_F(FieldTest, FocusFollowsTaps) {
     EXPECT_FALSE(ui->textInputActive());
     EXPECT_EQ(textInput, (std::vector<bool>{true, false, true, false, true, false}));
 }
+
+// A form at the keyboard: Tab and Shift+Tab go round the fields on screen in their order, and
+// Enter in a field presses the form's button, once, as a tap would.
+TEST_F(FieldTest, TabMovesBetweenFieldsAndEnterPressesTheFormsButton) {
+    InputField& country =
+        ui::makeInputField(engine, canvas, "CountryNameField", {ui::kCenter, {0, -100}, {300, 50}},
+                           "Enter country name");
+    // A field of a hidden panel takes no focus.
+    GameObject& hidden = ui::makePanel(engine, canvas, "Hidden", ui::fill());
+    InputField& away =
+        ui::makeInputField(engine, hidden, "AwayField", {ui::kCenter, {0, 0}, {1, 1}}, "");
+    hidden.setActive(false);
+    int submitted = 0;
+    Button& submit = ui::makeButton(engine, canvas, "Submit", {ui::kBottom, {0, 60}, {200, 60}});
+    submit.onClick([&](int) { ++submitted; }, 0);
+    field.setSubmitButton(&submit);
+    country.setSubmitButton(&submit);
+
+    auto tab = [&](bool back) {
+        engine.input().injectTab(back);
+        step();
+    };
+    const struct {
+        bool back;
+        InputField* focused;
+    } presses[] = {{false, &field},  {false, &country}, {false, &field},
+                   {true, &country}, {true, &field},    {true, &country}};
+    for (const auto& p : presses) {
+        tab(p.back);
+        EXPECT_TRUE(p.focused->focused())
+            << (p.back ? "Shift+Tab" : "Tab") << " to " << p.focused->gameObject().name();
+        EXPECT_FALSE(away.focused());
+    }
+    type(0, "Peru");
+    EXPECT_EQ(country.text(), "Peru") << "typing goes to the field Tab reached";
+
+    engine.input().injectEnter();
+    step();
+    EXPECT_EQ(submitted, 1);
+    EXPECT_FALSE(country.focused());
+    engine.input().injectEnter();
+    step();
+    EXPECT_EQ(submitted, 1) << "Enter without a focused field presses nothing";
+
+    // A button that cannot react is not pressed.
+    tab(false);
+    submit.setInteractable(false);
+    engine.input().injectEnter();
+    step();
+    EXPECT_EQ(submitted, 1);
+}

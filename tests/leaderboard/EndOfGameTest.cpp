@@ -286,6 +286,27 @@ TEST_F(EndOfGame, SubmissionsAreCheckedBeforeAnythingIsSent) {
     EXPECT_TRUE(requests("Name=").empty());
 }
 
+// At a keyboard: Tab reaches the name, Tab again the country, Shift+Tab goes back, and Enter
+// submits as the Submit button does.
+TEST_F(EndOfGame, AtTheKeyboardTabGoesBetweenTheFieldsAndEnterSubmits) {
+    startGame();
+    endWith(90);
+    tap("GameOverSubmitButton");
+    ASSERT_TRUE(shown("SubmitScoreDlg"));
+    play(
+        "0.02 tab\n0.06 type Bo\n0.1 tab\n0.14 type Peru\n0.18 tab back\n0.22 type b\n"
+        "0.26 enter\n",
+        16);
+    EXPECT_EQ(fieldValue("PlayerNameField"), "Bob");
+    EXPECT_EQ(fieldValue("CountryNameField"), "Peru");
+    ASSERT_TRUE(until([this] { return shown("TarnAlertDialog"); }, 300)) << "Enter sent nothing";
+    const auto sent = requests("Name=");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0]["url"].get<std::string>().find("&Name=Bob&Country=Peru&Score=90"),
+              std::string::npos)
+        << sent[0]["url"];
+}
+
 TEST_F(EndOfGame, TheVerdictSaysWhereTheSubmittedScoreStands) {
     startGame();
     endWith(500);

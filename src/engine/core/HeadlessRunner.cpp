@@ -35,6 +35,12 @@ bool ScriptPlayer::feed(Engine& engine, double now, std::string& error) {
             case ScriptEvent::Kind::Wheel:
                 input.injectWheel(e.y);
                 break;
+            case ScriptEvent::Kind::Enter:
+                input.injectEnter();
+                break;
+            case ScriptEvent::Kind::Tab:
+                input.injectTab(e.finger < 0);
+                break;
             case ScriptEvent::Kind::Quit:
                 quit_ = true;
                 return true;

@@ -41,6 +41,10 @@ void Input::injectEnter() {
     for (View* v : {&frame_, &step_}) v->pendingEnter = true;
 }
 
+void Input::injectTab(bool backwards) {
+    for (View* v : {&frame_, &step_}) v->pendingTabs += backwards ? -1 : 1;
+}
+
 void Input::injectWheel(float notches) {
     for (View* v : {&frame_, &step_}) v->pendingWheel += notches;
 }
@@ -99,6 +103,7 @@ void Input::View::sample() {
     pendingText.clear();
     backspaces = std::exchange(pendingBackspaces, 0);
     enter = std::exchange(pendingEnter, false);
+    tabs = std::exchange(pendingTabs, 0);
     wheel = std::exchange(pendingWheel, 0.0f);
 }
 

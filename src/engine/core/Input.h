@@ -33,6 +33,8 @@ class Input {
     const std::string& textTyped() const { return view().text; }
     int backspaces() const { return view().backspaces; }
     bool enterPressed() const { return view().enter; }
+    // Tab presses this frame: positive forwards (Tab), negative backwards (Shift+Tab).
+    int tabs() const { return view().tabs; }
     // Notches the mouse wheel turned this frame: positive away from the player (scroll up).
     float wheel() const { return view().wheel; }
 
@@ -41,6 +43,7 @@ class Input {
     void injectText(const std::string& utf8);
     void injectBackspace();
     void injectEnter();
+    void injectTab(bool backwards);
     void injectWheel(float notches);
 
     // Turns the events queued since the last frame into this frame's state. A finger gets at
@@ -69,6 +72,7 @@ class Input {
         std::string pendingText, text;
         int pendingBackspaces = 0, backspaces = 0;
         bool pendingEnter = false, enter = false;
+        int pendingTabs = 0, tabs = 0;
         float pendingWheel = 0, wheel = 0;
         void sample();
     };

@@ -56,8 +56,9 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
             return fail("expected a time in seconds (a number of at least 0), got '" + w[0] + "'");
         if (w.size() < 2)
             return fail(
-                "a time needs an event after it (touch, back, click, type, backspace, wheel or "
-                "quit)");
+                "a time needs an event after it (touch, back, click, type, backspace, wheel, "
+                "enter, tab "
+                "or quit)");
         const std::string& kind = w[1];
         if (kind == "touch") {
             if (w.size() < 5 || w.size() > 6) return fail("expected 'T touch PHASE X Y [FINGER]'");
@@ -72,9 +73,16 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
                 return fail("touch position must be two numbers, got '" + w[3] + " " + w[4] + "'");
             if (w.size() == 6 && (!parseNumber(w[5], e.finger) || e.finger < 0))
                 return fail("finger must be a whole number of at least 0, got '" + w[5] + "'");
-        } else if (kind == "back" || kind == "quit") {
+        } else if (kind == "back" || kind == "quit" || kind == "enter") {
             if (w.size() != 2) return fail("'" + kind + "' takes nothing after it");
-            e.kind = kind == "back" ? ScriptEvent::Kind::Back : ScriptEvent::Kind::Quit;
+            e.kind = kind == "back"   ? ScriptEvent::Kind::Back
+                     : kind == "quit" ? ScriptEvent::Kind::Quit
+                                      : ScriptEvent::Kind::Enter;
+        } else if (kind == "tab") {
+            if (w.size() > 3 || (w.size() == 3 && w[2] != "back"))
+                return fail("expected 'T tab' or 'T tab back'");
+            e.kind = ScriptEvent::Kind::Tab;
+            e.finger = w.size() == 3 ? -1 : 1;
         } else if (kind == "click") {
             if (w.size() != 3) return fail("expected 'T click NAME' (one name, no spaces)");
             e.kind = ScriptEvent::Kind::Click;
@@ -98,7 +106,7 @@ std::optional<InputScript> InputScript::parse(const std::string& text, const std
                 return fail("expected 'T wheel NOTCHES' (a number)");
         } else {
             return fail("unknown event '" + kind +
-                        "' (touch, back, click, type, backspace, wheel or quit)");
+                        "' (touch, back, click, type, backspace, wheel, enter, tab or quit)");
         }
         script.events.push_back(std::move(e));
     }

@@ -5,6 +5,8 @@
 //     T type TEXT...      (the rest of the line, typed into the focused field)
 //     T backspace [N]
 //     T wheel NOTCHES     (positive scrolls up)
+//     T enter
+//     T tab [back]        (Tab, or Shift+Tab)
 //     T quit
 // T in seconds since launch, X Y in screen pixels from the bottom-left; '#' starts a comment.
 #pragma once
@@ -19,7 +21,7 @@
 namespace eng {
 
 struct ScriptEvent {
-    enum class Kind { Touch, Back, Click, Type, Backspace, Wheel, Quit };
+    enum class Kind { Touch, Back, Click, Type, Backspace, Wheel, Enter, Tab, Quit };
     double time = 0.0;
     Kind kind = Kind::Quit;
     TouchPhase phase = TouchPhase::Began;

@@ -101,6 +101,8 @@ void WindowInput::handle(const SDL_Event& e, Input& input, glm::vec2 pointScale,
                 input.injectBackspace();
             else if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && !e.key.repeat)
                 input.injectEnter();
+            else if (sc == SDL_SCANCODE_TAB)
+                input.injectTab((e.key.keysym.mod & KMOD_SHIFT) != 0);
             break;
         }
         case SDL_MOUSEWHEEL: {

@@ -1,7 +1,9 @@
 // A one-line text field: a tap focuses it (a tap elsewhere ends the editing); while focused,
 // typed text is appended and backspaces remove whole characters; a caret blinks after the
 // text. Its value is shown in a Text, and a placeholder object is shown only while the value
-// is empty. Lengths count characters (code points), not bytes.
+// is empty. Lengths count characters (code points), not bytes. Tab and Shift+Tab move the focus
+// to the next or the previous field on screen; Enter ends the editing and, in a form, acts as
+// the form's button (setSubmitButton).
 #pragma once
 
 #include <string>
@@ -29,6 +31,10 @@ class InputField : public Selectable {
     void setPlaceholder(GameObject* placeholder);
     GameObject* placeholder() const { return placeholder_.get(); }
 
+    // What Enter presses while this field has the focus (a form's Submit); none by default.
+    void setSubmitButton(Selectable* button) { submit_ = button; }
+    Selectable* submitButton() const { return submit_.get(); }
+
     bool focused() const;
     void focus();
     void unfocus();
@@ -52,6 +58,7 @@ class InputField : public Selectable {
     int limit_ = 0;
     Ref<Text> textComponent_;
     Ref<GameObject> placeholder_;
+    Ref<Selectable> submit_;
     double caretSince_ = 0;  // the caret shows solid from a focus or an edit, then blinks
 };
 

@@ -173,12 +173,34 @@ void UiSystem::processInput() {
             if (press.inside) press.target->pressed_ = true;
     }
 
+    for (int i = 0; i < std::abs(in.tabs()); ++i) moveFocus(in.tabs() > 0 ? 1 : -1);
     if (InputField* field = focused_.get()) {
         if (in.backspaces() > 0 || !in.textTyped().empty())
             field->edit(in.backspaces(), in.textTyped());
-        // One line only: Enter ends the editing.
-        if (in.enterPressed()) setFocus(nullptr);
+        // One line only: Enter ends the editing, and presses the form's button as a tap would.
+        if (in.enterPressed()) {
+            Selectable* submit = field->submitButton();
+            setFocus(nullptr);
+            if (submit && submit->canReact()) submit->clicked();
+        }
     }
+}
+
+void UiSystem::moveFocus(int step) {
+    std::vector<InputField*> fields;
+    for (const UiItem& item : collect()) {
+        if (item.kind != UiItem::Kind::TouchArea) continue;
+        auto* field = dynamic_cast<InputField*>(item.component);
+        if (field && field->canReact() &&
+            std::find(fields.begin(), fields.end(), field) == fields.end())
+            fields.push_back(field);
+    }
+    if (fields.empty()) return;
+    const auto at = std::find(fields.begin(), fields.end(), focused_.get());
+    const auto n = static_cast<std::ptrdiff_t>(fields.size());
+    std::ptrdiff_t next = step > 0 ? 0 : n - 1;  // with no focus: the first, or the last
+    if (at != fields.end()) next = ((at - fields.begin()) + step % n + n) % n;
+    fields[static_cast<std::size_t>(next)]->focus();
 }
 
 void UiSystem::prunePresses() {

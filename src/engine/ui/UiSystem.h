@@ -54,6 +54,9 @@ class UiSystem : public System {
 
     InputField* focused() const { return focused_.get(); }
     void setFocus(InputField* field);
+    // The focus to the next (`step` 1) or the previous (-1) field on screen, in drawing order,
+    // round from the last to the first.
+    void moveFocus(int step);
     // The window layer starts the platform's text input (and its on-screen keyboard) while
     // this is true, and puts the candidate window at textInputRect().
     bool textInputActive() const { return focused_.isSet(); }

@@ -110,11 +110,59 @@ std::optional<std::string> wellFormed(std::string_view url, std::size_t hostStar
     return out;
 }
 
+// A field name of a mail address's query, percent-decoded and in lower case ("%41ttach" is
+// "attach").
+std::string fieldName(std::string_view encoded) {
+    std::string name;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        char c = encoded[i];
+        if (c == '%' && i + 2 < encoded.size() && hexDigit(encoded[i + 1]) &&
+            hexDigit(encoded[i + 2])) {
+            c = static_cast<char>(std::stoi(std::string(encoded.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        }
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        name += c;
+    }
+    return name;
+}
+
+// A well-formed mail address with only the fields of a plain message kept: to, cc, subject
+// and body. Any other (attach, attachment, file, ...) is dropped, as is a fragment: a mail
+// program may honour a field that adds a file of this machine to the message.
+std::string plainMessage(std::string_view mailto) {
+    mailto = mailto.substr(0, mailto.find('#'));
+    const auto question = mailto.find('?');
+    if (question == std::string_view::npos) return std::string(mailto);
+    std::string out(mailto.substr(0, question));
+    char separator = '?';
+    std::string_view query = mailto.substr(question + 1);
+    while (!query.empty()) {
+        const auto amp = query.find('&');
+        const std::string_view field = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+        const auto name = fieldName(field.substr(0, field.find('=')));
+        if (field.find('=') == std::string_view::npos ||
+            (name != "to" && name != "cc" && name != "subject" && name != "body"))
+            continue;
+        out += separator;
+        out += field;
+        separator = '&';
+    }
+    return out;
+}
+
 // An http, https or mailto address, made ready for the browser; none for any other.
 std::optional<std::string> openableAddress(std::string_view url) {
     for (std::string_view scheme : {"http://", "https://"})
         if (startsWithNoCase(url, scheme)) return wellFormed(url, scheme.size(), true);
-    if (startsWithNoCase(url, "mailto:") && url.size() > 7) return wellFormed(url, 7, false);
+    if (startsWithNoCase(url, "mailto:") && url.size() > 7) {
+        auto address = wellFormed(url, 7, false);
+        if (!address) return std::nullopt;
+        auto plain = plainMessage(*address);
+        if (plain.size() <= 7) return std::nullopt;  // nothing left to write to
+        return plain;
+    }
     return std::nullopt;
 }
 

@@ -89,6 +89,17 @@ TEST_F(BridgeTest, OpensOnlyWebAndMailAddressesAndAppIdsAsOneArgument) {
         // Bytes outside ASCII go percent-encoded.
         {"https://ex\xc3\xa4mple.com/caf\xc3\xa9", "https://ex%C3%A4mple.com/caf%C3%A9"},
         {"mailto:j\xc3\xb6rg@example.com", "mailto:j%C3%B6rg@example.com"},
+        // A mail keeps the fields of a plain message only, whatever their spelling: no
+        // field that could attach a file of this machine.
+        {"mailto:victim@example.com?attach=/etc/passwd&body=hi",
+         "mailto:victim@example.com?body=hi"},
+        {"mailto:a@example.com?Attachment=/etc/shadow&Subject=Hi&CC=b@example.com",
+         "mailto:a@example.com?Subject=Hi&CC=b@example.com"},
+        {"mailto:a@example.com?FILE=/etc/passwd", "mailto:a@example.com"},
+        {"mailto:a@example.com?%41ttach=/etc/passwd&%62ody=x", "mailto:a@example.com?%62ody=x"},
+        {"mailto:a@example.com?aTtAcH=x&body=y&attach&to=c@example.com#frag",
+         "mailto:a@example.com?body=y&to=c@example.com"},
+        {"mailto:?to=a@example.com&bcc=spy@example.com", "mailto:?to=a@example.com"},
         {"com.quillpond.skyhop", store + "com.quillpond.skyhop"},
         {"com.hoops.basketball", store + "com.hoops.basketball"},
         // An id never reaches xdg-open as an option of its own.
@@ -138,6 +149,7 @@ TEST_F(BridgeTest, OpensOnlyWebAndMailAddressesAndAppIdsAsOneArgument) {
         "https://user@/",
         "https://:8080/",
         "mailto:",
+        "mailto:?attach=/etc/passwd",
         "com.quillpond/../skyhop",
         "",
     };

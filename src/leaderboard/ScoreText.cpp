@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "engine/ui/Utf8.h"
+
 namespace {
 
 // Every '#' separates two fields; n separators give n + 1 fields, empty ones included. At most
@@ -75,7 +77,7 @@ std::string FirstCharToUpper(const std::string& input) {
 }
 
 std::string RemoveSpaceAndOtherSymbol(const std::string& str) {
-    std::string out = str;
+    std::string out = eng::utf8::clean(str);
     std::replace(out.begin(), out.end(), '_', ' ');
     return out;
 }

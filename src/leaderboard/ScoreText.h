@@ -37,5 +37,7 @@ std::optional<SubmitAnswer> readSubmitAnswer(const std::string& text);
 
 // "Not Found" for an empty text; otherwise the first letter upper-cased.
 std::string FirstCharToUpper(const std::string& input);
-// Every '_' becomes a space.
+// A downloaded name or country as it is drawn: control characters (a line break would wrap
+// over the next row, an escape is no letter) and malformed UTF-8 are removed, and every '_'
+// becomes a space.
 std::string RemoveSpaceAndOtherSymbol(const std::string& str);

@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Translations.h"
 #include "engine/ui/UiBuild.h"
+#include "engine/ui/Utf8.h"
 #include "gameplay/GameModel.h"
 #include "gameplay/Look.h"
 #include "gameplay/TarnUrl.h"
@@ -100,10 +101,13 @@ void GameOverHandler::TextLoaded(std::string aText) {
         mGlobalPlayerName = fields[0];
         mGlobalCountryName = fields[1];
         mGlobalTopScore = fields[2];
-        setText("global_top_score_name", tr("Name", "Name") + " : " + mGlobalPlayerName);
+        // Drawn without control characters: the answer may come from any server.
+        setText("global_top_score_name",
+                tr("Name", "Name") + " : " + eng::utf8::clean(mGlobalPlayerName));
         setText("global_player_country",
-                tr("CountryName", "Country Name") + " : " + mGlobalCountryName);
-        setText("global_top_score", tr("Best_Score", "Best Score") + " : " + mGlobalTopScore);
+                tr("CountryName", "Country Name") + " : " + eng::utf8::clean(mGlobalCountryName));
+        setText("global_top_score",
+                tr("Best_Score", "Best Score") + " : " + eng::utf8::clean(mGlobalTopScore));
     }
     mImageLoader->_mTextureLoaderEvent.add(this, &GameOverHandler::FlagLoaded);
     mImageLoader->LoadImage(TarnUrl::flagImageUrl(mGlobalCountryName), this, mSizeOfFlag);

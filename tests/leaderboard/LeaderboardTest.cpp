@@ -88,6 +88,22 @@ TEST(ScoreText, DisplayTexts) {
     EXPECT_EQ(FirstCharToUpper("india"), "India");
     EXPECT_EQ(FirstCharToUpper("India"), "India");
     EXPECT_EQ(RemoveSpaceAndOtherSymbol("a_b#c_"), "a b#c ");
+    // A name from another server is drawn without its control characters.
+    const std::pair<std::string, std::string> drawn[] = {
+        {"Bo\x1b[2J_Lee", "Bo[2J Lee"},
+        {"Bell\a\a", "Bell"},
+        {"Two\r\nLines", "TwoLines"},
+        {std::string("Nul\0Name", 8), "NulName"},
+        {"C1\xc2\x9b"
+         "31m",
+         "C131m"},
+        {"Bad\xff"
+         "Byte",
+         "BadByte"},
+        {"\xc3\x85land_Islands", "\xc3\x85land Islands"},
+    };
+    for (const auto& [sent, shown] : drawn)
+        EXPECT_EQ(RemoveSpaceAndOtherSymbol(sent), shown) << sent;
 }
 
 TEST(TarnUrlTest, AddressesCarryEncodedValues) {

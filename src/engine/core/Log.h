@@ -7,7 +7,14 @@
 
 namespace eng {
 
+// Writes one line. Every message goes through logSafe first: much of what is logged came
+// from outside (a downloaded id, a server's answer, a file name), and a line break or a
+// terminal's escape in it must not forge a line or drive the terminal.
 void logLine(std::string_view level, std::string_view message);
+
+// `text` with control characters (C0, DEL, C1) and bytes that are no UTF-8 written as
+// \xNN (\u00NN for C1).
+std::string logSafe(std::string_view text);
 
 template <class... Args>
 void logInfo(fmt::format_string<Args...> fmt, Args&&... args) {

@@ -7,6 +7,7 @@
 #include "app/Options.h"
 #include "engine/core/Input.h"
 #include "engine/core/InputScript.h"
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Settings.h"
 
@@ -149,6 +150,68 @@ TEST(Settings, TomlOverridesKnownKeysAndNamesWhatIsWrong) {
         EXPECT_EQ(fresh.getString("score_server"), Settings().getString("score_server"))
             << "nothing applied";
     }
+}
+
+// Every integer setting has a range; a value past either end is refused with the file, the
+// key and the range, and nothing of the file is applied.
+TEST(Settings, EveryIntegerSettingHasARangeAndAValueOutsideItIsAnError) {
+    const Settings defaults;
+    std::size_t integers = 0;
+    for (const auto& [key, value] : defaults.all()) {
+        if (!std::holds_alternative<std::int64_t>(value)) {
+            EXPECT_FALSE(defaults.range(key)) << key;
+            continue;
+        }
+        ++integers;
+        const auto range = defaults.range(key);
+        ASSERT_TRUE(range) << key << " has no range";
+        EXPECT_GE(range->min, 1) << key << ": zero or less is no timeout, size or period";
+        EXPECT_GE(std::get<std::int64_t>(value), range->min) << key;
+        EXPECT_LE(std::get<std::int64_t>(value), range->max) << key;
+        for (const std::int64_t inside : {range->min, range->max}) {
+            Settings s;
+            std::string error;
+            EXPECT_TRUE(s.loadString(key + " = " + std::to_string(inside), "my.toml", error))
+                << error;
+            EXPECT_EQ(s.getInt(key), inside);
+        }
+        for (const std::int64_t outside : {range->min - 1, range->max + 1, std::int64_t{0}}) {
+            Settings s;
+            std::string error;
+            const std::string toml =
+                "score_server = \"http://elsewhere:1\"\n" + key + " = " + std::to_string(outside);
+            EXPECT_FALSE(s.loadString(toml, "my.toml", error)) << key << " = " << outside;
+            EXPECT_EQ(error, "my.toml: setting '" + key + "' must be from " +
+                                 std::to_string(range->min) + " to " + std::to_string(range->max) +
+                                 ", not " + std::to_string(outside));
+            EXPECT_EQ(s.getString("score_server"), defaults.getString("score_server"))
+                << "nothing applied";
+            EXPECT_FALSE(s.set(key, Settings::Value{outside})) << key;
+            EXPECT_EQ(s.getInt(key), std::get<std::int64_t>(value));
+        }
+    }
+    EXPECT_GE(integers, 4u) << "the timeouts, the download size and the reminder's wait";
+}
+
+TEST(Log, OutsideTextCannotForgeALineOrDriveTheTerminal) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"promo\x1b]0;owned\a", "promo\\x1b]0;owned\\x07"},
+        {"bell\a", "bell\\x07"},
+        {"id\r\nhoops: error: forged", "id\\x0d\\x0ahoops: error: forged"},
+        {std::string("nul\0id", 6), "nul\\x00id"},
+        {"c1\xc2\x9b"
+         "2J del\x7f",
+         "c1\\u009b2J del\\x7f"},
+        {"cut\xe2\x82 bad\xc0\xaf", "cut\\xe2\\x82 bad\\xc0\\xaf"},
+        {"caf\xc3\xa9 \xf0\x9f\x8f\x80 \"quoted\"", "caf\xc3\xa9 \xf0\x9f\x8f\x80 \"quoted\""},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(logSafe(text), expected) << text;
+    // Every line written goes through it, whatever its format asks.
+    testing::internal::CaptureStderr();
+    logWarn("the promotion '{}' has no picture", "p\x1b[2J\r\nhoops: error: forged");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "hoops: warning: the promotion 'p\\x1b[2J\\x0d\\x0ahoops: error: forged' has no "
+              "picture\n");
 }
 
 TEST(Options, ScreenSizesAndPreferenceValues) {

@@ -36,7 +36,7 @@ Settings::Settings() {
     values_["social_page_url"] = std::string("https://social.example.com/hoopsgame");
     values_["support_mail"] = std::string("support@hoops.example.com");
     // The reminder notification waits for this long without a touch.
-    values_["reminder_idle_seconds"] = std::int64_t{600};
+    defineInt("reminder_idle_seconds", 600, {1, 7 * 24 * 3600});
     // The ad networks: the server of the desktop's house-ad networks, and this app's ids in
     // the forms the networks give (the first: "ca-app-pub-", 16 digits, "~" or "/", 10
     // digits; the second: 16 digits, "_", 16 digits). The test units are the ones the first
@@ -50,9 +50,21 @@ Settings::Settings() {
     values_["ad_second_interstitial"] = std::string("5029384716250938_7182930465128374");
     values_["ad_second_banner"] = std::string("5029384716250938_2648193057461829");
     values_["ads_test_mode"] = false;
-    values_["http_connect_timeout_ms"] = std::int64_t{10000};
-    values_["http_total_timeout_ms"] = std::int64_t{30000};
-    values_["http_max_bytes"] = std::int64_t{8 * 1024 * 1024};
+    // Every request ends: a zero timeout would let one that never answers run for ever.
+    defineInt("http_connect_timeout_ms", 10000, {1, 10 * 60 * 1000});
+    defineInt("http_total_timeout_ms", 30000, {1, 60 * 60 * 1000});
+    defineInt("http_max_bytes", 8 * 1024 * 1024, {1, 256 * 1024 * 1024});
+}
+
+void Settings::defineInt(const std::string& key, std::int64_t value, Range range) {
+    values_[key] = value;
+    ranges_[key] = range;
+}
+
+std::optional<Settings::Range> Settings::range(const std::string& key) const {
+    auto it = ranges_.find(key);
+    if (it == ranges_.end()) return std::nullopt;
+    return it->second;
 }
 
 bool Settings::loadFile(const std::filesystem::path& file, std::string& error) {
@@ -87,6 +99,12 @@ bool Settings::loadString(const std::string& toml, const std::string& sourceName
         if (auto s = node.value_exact<std::string>(); s && it->second.index() == 1) {
             it->second = *s;
         } else if (auto i = node.value_exact<std::int64_t>(); i && it->second.index() == 0) {
+            const Range r = ranges_.at(k);
+            if (*i < r.min || *i > r.max) {
+                error = sourceName + ": setting '" + k + "' must be from " + std::to_string(r.min) +
+                        " to " + std::to_string(r.max) + ", not " + std::to_string(*i);
+                return false;
+            }
             it->second = *i;
         } else if (auto b = node.value_exact<bool>(); b && it->second.index() == 2) {
             it->second = *b;
@@ -123,6 +141,10 @@ bool Settings::getBool(const std::string& key) const {
 bool Settings::set(const std::string& key, Value value) {
     auto it = values_.find(key);
     if (it == values_.end() || it->second.index() != value.index()) return false;
+    if (const auto* i = std::get_if<std::int64_t>(&value)) {
+        const Range r = ranges_.at(key);
+        if (*i < r.min || *i > r.max) return false;
+    }
     it->second = std::move(value);
     return true;
 }

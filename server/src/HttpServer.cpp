@@ -267,8 +267,12 @@ void logMessage(void*, const char* format, va_list args) {
         ++suppressed;
         return;
     }
-    std::fputs("hoops-server: http: ", stderr);
-    std::vfprintf(stderr, format, args);
+    // Messages quote what clients sent (a request's address).
+    char message[1024];
+    std::vsnprintf(message, sizeof message, format, args);
+    std::string_view text(message);
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    std::fprintf(stderr, "hoops-server: http: %s\n", logSafe(text).c_str());
 }
 
 }  // namespace
@@ -417,20 +421,21 @@ struct Routes {
         request.suspended = true;
         server.mHeld.fetch_add(1);
         MHD_suspend_connection(connection);
-        server.mCommitter->submit(
-            std::move(std::get<Submission>(parsed)), [&request, connection](CommitResult result) {
-                if (result.outcome) {
-                    request.status = MHD_HTTP_OK;
-                    request.body = formatSubmitOutcome(*result.outcome);
-                } else {
-                    std::fprintf(stderr, "hoops-server: %s\n", result.error.c_str());
-                    request.status = MHD_HTTP_SERVICE_UNAVAILABLE;
-                    request.body = "the score could not be stored; send it again\n";
-                    request.retryAfter = 1;
-                }
-                request.ready.store(true, std::memory_order_release);
-                MHD_resume_connection(connection);
-            });
+        server.mCommitter->submit(std::move(std::get<Submission>(parsed)),
+                                  [&server, &request, connection](CommitResult result) {
+                                      if (result.outcome) {
+                                          request.status = MHD_HTTP_OK;
+                                          request.body = formatSubmitOutcome(*result.outcome);
+                                      } else {
+                                          server.mStorageErrors.report(result.error);
+                                          request.status = MHD_HTTP_SERVICE_UNAVAILABLE;
+                                          request.body =
+                                              "the score could not be stored; send it again\n";
+                                          request.retryAfter = 1;
+                                      }
+                                      request.ready.store(true, std::memory_order_release);
+                                      MHD_resume_connection(connection);
+                                  });
         return MHD_YES;
     }
 
@@ -530,7 +535,7 @@ struct Routes {
             if (!replay) return textReply(MHD_HTTP_NOT_FOUND, "no replay of that place");
             return {MHD_HTTP_OK, std::move(*replay), "application/octet-stream"};
         } catch (const StoreError& error) {
-            std::fprintf(stderr, "hoops-server: %s\n", error.what());
+            server.mReplayErrors.report(error.what());
             auto reply = textReply(MHD_HTTP_SERVICE_UNAVAILABLE, "the replays cannot be read now");
             reply.retryAfter = 1;
             return reply;

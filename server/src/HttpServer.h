@@ -17,6 +17,7 @@
 #include "GroupCommitter.h"
 #include "HeadDeadlines.h"
 #include "RateLimiter.h"
+#include "RepeatedErrors.h"
 #include "ReplayVerifier.h"
 #include "ScoreStore.h"
 #include "TopTenCache.h"
@@ -73,6 +74,9 @@ class HttpServer {
     RateLimiter mUploadLimiter;
     std::array<std::string, GAME_CODES.size()> mTopTenUris;  // the game's exact requests
     std::unique_ptr<TopTenCache> mTopTen;
+    // Before the committer, which reports to them until it has stopped.
+    RepeatedErrors mStorageErrors{"storage failing", "submission refused", "submissions refused"};
+    RepeatedErrors mReplayErrors{"replays unreadable", "request refused", "requests refused"};
     std::unique_ptr<GroupCommitter> mCommitter;
     std::unique_ptr<VerificationQueue> mVerifier;
     HeadDeadlines mDeadlines;

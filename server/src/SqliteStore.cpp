@@ -3,12 +3,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "BoardSql.h"
 #include "PooledStore.h"
+#include "TextRules.h"
 
 namespace hoops::server {
 namespace {
@@ -16,6 +21,10 @@ namespace {
 // Several server processes may share the file; a writer waits this long for another's
 // transaction before the submission fails.
 constexpr int BUSY_TIMEOUT_MS = 10000;
+
+class FullCheck;
+// What a FullCheck has found; empty while it runs and for a sound file.
+std::string damageFound(const FullCheck& check);
 
 class Statement {
   public:
@@ -87,7 +96,7 @@ class SqliteConnection {
     }
 
     // "ok" for a sound file, else what is wrong with it (a file that is not a database at
-    // all fails on the first read of its header).
+    // all fails on the first read of its header). Reads every page: seconds on a large file.
     std::string quickCheck() {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(mDb, "PRAGMA quick_check(1)", -1, &stmt, nullptr) != SQLITE_OK) {
@@ -104,12 +113,19 @@ class SqliteConnection {
         return result;
     }
 
+    // Stops a quickCheck() running on another thread.
+    void interrupt() { sqlite3_interrupt(mDb); }
+
     // Whether `sql` gives a row (a schema question; no parameters).
     bool hasRow(const char* sql) {
         Statement statement(mDb, sql, mPath);
         Use use(statement);
         return step(*use) == SQLITE_ROW;
     }
+
+    // Refuses every batch once `check` has found the file damaged: writing to damaged
+    // pages can spread the damage over what is still sound.
+    void refuseWritesOnDamage(std::shared_ptr<const FullCheck> check) { mCheck = std::move(check); }
 
     void prepare() {
         const bool verified = mOptions.verifiedOnly;
@@ -136,6 +152,11 @@ class SqliteConnection {
     }
 
     std::vector<SubmitOutcome> submitBatch(const ScoreStore::TakeBatch& take) {
+        if (mCheck) {
+            if (auto damage = damageFound(*mCheck); !damage.empty()) {
+                fail("the file is damaged (" + damage + "); nothing is written to it");
+            }
+        }
         // IMMEDIATE takes the write lock up front, so the "reached" counter read below
         // cannot be raced by another process sharing the file.
         exec("BEGIN IMMEDIATE");
@@ -302,17 +323,123 @@ class SqliteConnection {
     StoreOptions mOptions;
     sqlite3* mDb = nullptr;
     Statements mStatements;
+    std::shared_ptr<const FullCheck> mCheck;
 };
 
-// Refuses a damaged file and creates the schema when it is missing.
+// What is wrong with the first 100 bytes of a database file, which describe it, read
+// without SQLite; empty for a sound header, a missing or an empty file (a new database).
+// A file shorter than the pages its header counts was cut; a size that is no whole number
+// of pages is no database file.
+std::string headerProblem(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<unsigned char, 100> header{};
+    in.read(reinterpret_cast<char*>(header.data()), header.size());
+    const auto got = in.gcount();
+    if (got == 0) return {};
+    constexpr std::string_view MAGIC{"SQLite format 3\0", 16};
+    if (got < 100 || std::memcmp(header.data(), MAGIC.data(), MAGIC.size()) != 0) {
+        return "file is not a database";
+    }
+    auto at = [&](size_t i) {
+        return std::uint32_t{header[i]} << 24 | std::uint32_t{header[i + 1]} << 16 |
+               std::uint32_t{header[i + 2]} << 8 | header[i + 3];
+    };
+    std::uint32_t pageSize = std::uint32_t{header[16]} << 8 | header[17];
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return "bad page size in the header";
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) return error.message();
+    if (size % pageSize != 0) return "the file is no whole number of pages";
+    // The page count is valid when it was written with the change counter it sits beside.
+    if (at(24) == at(92) && std::uint64_t{at(28)} * pageSize > size) {
+        return "the file is shorter than its header says (" + std::to_string(at(28)) + " pages)";
+    }
+    return {};
+}
+
+// The whole file's check (SQLite's quick_check, which reads every page) on a thread of its
+// own, so that the start does not wait for it: on a board of a million entries it takes
+// over a tenth of a second, and it grows with the file. Damage it finds is logged with the
+// path, and from then on the writer refuses every batch (503); the boards already read are
+// still answered.
+class FullCheck {
+  public:
+    explicit FullCheck(std::string path) : mPath(std::move(path)), mThread([this] { run(); }) {}
+    FullCheck(const FullCheck&) = delete;
+    FullCheck& operator=(const FullCheck&) = delete;
+    ~FullCheck() {
+        {
+            std::lock_guard lock(mMutex);
+            mStopping = true;
+            if (mConnection) mConnection->interrupt();
+        }
+        mThread.join();
+    }
+
+    // What the check found; empty while it runs and for a sound file.
+    std::string damage() const {
+        std::lock_guard lock(mMutex);
+        return mDamage;
+    }
+
+  private:
+    void run() {
+        std::string result;
+        try {
+            SqliteConnection connection(mPath);
+            {
+                std::lock_guard lock(mMutex);
+                if (mStopping) return;
+                mConnection = &connection;
+            }
+            result = connection.quickCheck();
+            std::lock_guard lock(mMutex);
+            mConnection = nullptr;
+            if (mStopping) return;
+        } catch (const StoreError& error) {
+            result = error.what();
+        }
+        if (result == "ok") return;
+        std::fprintf(stderr,
+                     "hoops-server: the database %s is damaged (%s): submissions are refused "
+                     "until it is restored from a backup or moved away\n",
+                     mPath.c_str(), logSafe(result).c_str());
+        std::lock_guard lock(mMutex);
+        mDamage = result.empty() ? "unreadable" : result;
+    }
+
+    const std::string mPath;
+    mutable std::mutex mMutex;
+    bool mStopping = false;
+    SqliteConnection* mConnection = nullptr;
+    std::string mDamage;
+    std::thread mThread;  // last: it starts once the rest is there
+};
+
+std::string damageFound(const FullCheck& check) {
+    return check.damage();
+}
+
+std::string damagedMessage(const std::string& path, const std::string& problem) {
+    return "the database " + path + " is damaged (" + problem +
+           "); it was left untouched: restore it from a backup or move it away";
+}
+
+// Refuses a damaged file and creates the schema when it is missing. Only what does not
+// grow with the boards is checked here (the header, the schema); the pages are checked by
+// a FullCheck while the server runs.
 void prepareFile(const std::string& path) {
+    // A file that is not a database, or one cut short, stops the start here, before
+    // anything (even the journal mode) is written to it.
+    if (auto problem = headerProblem(path); !problem.empty()) {
+        throw StoreError(damagedMessage(path, problem));
+    }
     SqliteConnection setup(path);
-    // A file that is not a database, or one with damaged pages, stops the start here,
-    // before anything (even the journal mode) is written to it.
-    auto check = setup.quickCheck();
-    if (check != "ok") {
-        throw StoreError("the database " + path + " is damaged (" + check +
-                         "); it was left untouched: restore it from a backup or move it away");
+    try {
+        setup.exec("SELECT count(*) FROM sqlite_schema");
+    } catch (const StoreError& error) {
+        throw StoreError(damagedMessage(path, error.what()));
     }
     setup.exec("PRAGMA journal_mode = WAL");
     setup.exec("BEGIN IMMEDIATE");
@@ -377,9 +504,11 @@ std::unique_ptr<ScoreStore> openSqliteStore(const std::string& path, StoreOption
     std::error_code error;
     if (!parent.empty()) std::filesystem::create_directories(parent, error);
     prepareFile(path);
+    auto check = std::make_shared<const FullCheck>(path);
     return std::make_unique<PooledStore<SqliteConnection>>(
-        [path, options] {
+        [path, options, check] {
             auto connection = std::make_unique<SqliteConnection>(path, options);
+            connection->refuseWritesOnDamage(check);
             // Per connection: a commit returns once the log is synced to disk.
             connection->exec("PRAGMA synchronous = FULL");
             connection->prepare();

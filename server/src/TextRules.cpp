@@ -96,3 +96,45 @@ std::string percentEncode(std::string_view text) {
 }
 
 }  // namespace hoops::server
+
+namespace hoops::server {
+
+std::string logSafe(std::string_view text) {
+    constexpr char HEX[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    auto escape = [&](const char* prefix, unsigned char byte) {
+        out += prefix;
+        out += HEX[byte >> 4];
+        out += HEX[byte & 15];
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7f) {
+            escape("\\x", byte);
+            ++i;
+            continue;
+        }
+        if (byte < 0x80) {
+            out += text[i++];
+            continue;
+        }
+        // One whole UTF-8 sequence, checked by the strict decoder.
+        size_t length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+        auto decoded = decodeUtf8(text.substr(i, length));
+        if (!decoded || decoded->size() != 1) {
+            escape("\\x", byte);
+            ++i;
+            continue;
+        }
+        if ((*decoded)[0] < 0xa0) {
+            escape("\\u00", static_cast<unsigned char>((*decoded)[0]));
+        } else {
+            out.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return out;
+}
+
+}  // namespace hoops::server

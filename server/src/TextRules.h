@@ -23,6 +23,11 @@ inline constexpr std::size_t MAX_COUNTRY_CODE_POINTS = 64;
 // naming `field`.
 std::string textProblem(std::string_view field, std::string_view value, std::size_t maxCodePoints);
 
+// `text` made safe for a log line: control characters (C0, DEL, C1) and bytes that are no
+// UTF-8 become \xNN (\u00NN for C1), so that what a client sent can
+// neither end the line nor move a terminal's cursor.
+std::string logSafe(std::string_view text);
+
 // Percent-encodes everything but letters, digits and "-._~", for a path segment.
 std::string percentEncode(std::string_view text);
 

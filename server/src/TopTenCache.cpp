@@ -1,7 +1,6 @@
 #include "TopTenCache.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace hoops::server {
 namespace {
@@ -42,8 +41,7 @@ void TopTenCache::refresh(const std::vector<std::string>& boards) {
                                   std::memory_order_release);
             mVersions[index].fetch_add(1, std::memory_order_release);
         } catch (const StoreError& error) {
-            std::fprintf(stderr, "hoops-server: the top ten of %s stays as it was: %s\n",
-                         board.c_str(), error.what());
+            mReadErrors.report("the top ten of " + board + " stays as it was: " + error.what());
         }
     }
 }
@@ -63,7 +61,7 @@ void TopTenCache::follow() {
             }
         } catch (const StoreError& error) {
             // The watch reconnects on its next wait; what was missed meanwhile is read now.
-            std::fprintf(stderr, "hoops-server: %s\n", error.what());
+            mReadErrors.report(error.what());
             std::this_thread::sleep_for(std::chrono::seconds(1));
             refreshAll();
         }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "RepeatedErrors.h"
 #include "ScoreProtocol.h"
 #include "ScoreStore.h"
 
@@ -44,6 +45,8 @@ class TopTenCache {
     void refresh(const std::vector<std::string>& boards);
 
   private:
+    // Before the follower, which reports to it until it has stopped.
+    RepeatedErrors mReadErrors{"boards unreadable", "read failed", "reads failed"};
     void refreshAll();
     void follow();
 

@@ -173,6 +173,10 @@ ServerProcess::ServerProcess(std::vector<std::string> arguments) {
     mBase = match[1];
 }
 
+std::string ServerProcess::errorOutput() const {
+    return readAll(mLogs.path() / "stderr.txt");
+}
+
 ServerProcess::~ServerProcess() {
     if (mPid < 0) return;
     kill(mPid, SIGTERM);

@@ -55,6 +55,8 @@ class ServerProcess {
         return httpRequest(mBase + pathAndQuery);
     }
     void killHard();
+    // What it has written to stderr so far.
+    std::string errorOutput() const;
 
   private:
     pid_t mPid = -1;

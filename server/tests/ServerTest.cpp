@@ -1267,6 +1267,73 @@ TEST_F(ServerTest, LimitsUploadsPerClient) {
         << "uploads do not use the submissions' tokens";
 }
 
+// The start reads the header and the schema only; the pages are checked while the server
+// answers, and damage found there stops the writes.
+TEST_F(ServerTest, DamageDeepInTheFileIsFoundAfterTheStartAndStopsTheWrites) {
+    auto path = mFolder.path() / "deep.sqlite";
+    {
+        ServerProcess server({"--db", "sqlite:" + path.string(), "--submit-rate", "0"});
+        for (int i = 1; i <= 400; ++i) {
+            ASSERT_EQ(server
+                          .get(submitPath(CLASSIC, repeated("N", 28) + std::to_string(i),
+                                          repeated("C", 60), i))
+                          .status,
+                      200);
+        }
+    }
+    // A leaf of the scores table in the middle of it: the ten best are in its last leaf.
+    long page = 0, pageSize = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "SELECT pageno, pgsize FROM dbstat WHERE name = 'scores' "
+                                     "AND pagetype = 'leaf' ORDER BY pageno",
+                                     -1, &stmt, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        std::vector<std::pair<long, long>> leaves;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            leaves.emplace_back(sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1));
+        }
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        ASSERT_GE(leaves.size(), 5u);
+        std::tie(page, pageSize) = leaves[leaves.size() / 2];
+    }
+    ASSERT_FALSE(std::filesystem::exists(path.string() + "-wal"));
+    auto bytes = readFile(path);
+    std::fill_n(bytes.begin() + (page - 1) * pageSize, pageSize, '\x5a');
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    ServerProcess server({"--db", "sqlite:" + path.string(), "--submit-rate", "0"});
+    auto top = server.get(listPath(CLASSIC));
+    EXPECT_EQ(top.status, 200);
+    EXPECT_TRUE(top.body.starts_with(repeated("N", 28) + "400#")) << top.body;
+    bool found = false;
+    for (int i = 0; i < 100 && !found; ++i) {
+        found = server.errorOutput().find("is damaged") != std::string::npos;
+        if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(found) << server.errorOutput();
+    EXPECT_NE(server.errorOutput().find(path.string()), std::string::npos);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(server.get(submitPath(CLASSIC, "Late" + std::to_string(i), "Peru", 999)).status,
+                  503);
+    }
+    EXPECT_EQ(server.get(listPath(CLASSIC)).body, top.body) << "the boards are still answered";
+    // One line for the first refusal; the others are counted, not written one by one.
+    auto log = server.errorOutput();
+    size_t lines = 0;
+    for (auto at = log.find("storage failing"); at != std::string::npos;
+         at = log.find("storage failing", at + 1)) {
+        ++lines;
+    }
+    EXPECT_GE(lines, 1u) << log;
+    EXPECT_LE(lines, 2u) << log;
+}
+
 TEST_F(ServerTest, RefusesToStartOnADamagedDatabase) {
     const std::string garbage = repeated("this is not a database. ", 400);
     auto path = mFolder.path() / "damaged.sqlite";

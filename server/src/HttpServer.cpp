@@ -485,13 +485,13 @@ struct Routes {
             return later(std::move(reply));
         }
         request.game = std::move(std::get<Submission>(parsed));
-        request.upload.reserve(*length);
         return std::nullopt;
     }
 
-    // Collects the replay as it arrives (or drops it, for an upload already refused); once
-    // it is whole, queues it for a verifier and answers when it is decided or its wait is
-    // over.
+    // Collects the replay as it arrives, holding no more than has come (a client that
+    // declares a long replay and sends nothing holds nothing), or drops it, for an upload
+    // already refused; once it is whole, queues it for a verifier and answers when it is
+    // decided or its wait is over.
     static MHD_Result uploadBody(HttpServer& server, MHD_Connection* connection,
                                  HttpServer::Request& request, const char* data, size_t& size) {
         if (size != 0) {

@@ -5,7 +5,7 @@
 //     const look::Sprites sprites = look::Sprites::load(e);
 //     eng::GameObject* card = nullptr;
 //     eng::GameObject& d = look::dialog(e, parent, "TimeSelection", {400, 380},
-//                                       {"time_title", "GAME TIME"}, sprites, card);
+//                                       {"time_title"}, sprites, card);
 //     look::closeButton(e, *card, "TimeCloseButton", sprites, panel,
 //                       &LevelSelection::ButtonSelectClicked, LevelSelection::BUTTON_ID_...);
 #pragma once

@@ -229,8 +229,7 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
     eng::GameObject& canvas = ui::makeCanvas(e, ScoreModuleHandler::DIALOG, 50);
     auto& handler = canvas.addComponent<ScoreModuleHandler>();
     eng::GameObject* card = nullptr;
-    look::dialog(e, canvas, "LeaderBoardPanel", {448, 736}, {"world_top_ten", "WORLD TOP 10"},
-                 sprites, card);
+    look::dialog(e, canvas, "LeaderBoardPanel", {448, 736}, {"world_top_ten"}, sprites, card);
     look::closeButton(e, *card, ScoreModuleHandler::CLOSE_BUTTON, sprites, handler,
                       &ScoreModuleHandler::CloseClicked, 0);
 
@@ -245,16 +244,13 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
         int tab;
         float x;
     } tabs[] = {
-        {ScoreModuleHandler::CLASSIC_TAB,
-         {"mode_classic", "CLASSIC"},
-         ScoreModuleHandler::TAB_CLASSIC,
-         -134},
+        {ScoreModuleHandler::CLASSIC_TAB, {"mode_classic"}, ScoreModuleHandler::TAB_CLASSIC, -134},
         {ScoreModuleHandler::TIME_ATTACK_TAB,
-         {"mode_time_attack", "TIME ATTACK"},
+         {"mode_time_attack"},
          ScoreModuleHandler::TAB_TIME_ATTACK,
          0},
         {ScoreModuleHandler::GOAL_ATTACK_TAB,
-         {"mode_goal_attack", "GOAL ATTACK"},
+         {"mode_goal_attack"},
          ScoreModuleHandler::TAB_GOAL_ATTACK,
          134},
     };
@@ -296,8 +292,7 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
     eng::GameObject& empty =
         ui::makePanel(e, *card, ScoreModuleHandler::EMPTY_TEXT, {ui::kTop, {0, -646}, {400, 40}},
                       eng::Color{1.0f, 0.97f, 0.91f, 1});
-    ui::makeText(e, empty, "Message", ui::fill(3),
-                 eng::TextKey{"no_scores_yet", "No scores yet. Be the first!"},
+    ui::makeText(e, empty, "Message", ui::fill(3), eng::TextKey{"no_scores_yet"},
                  {.fontSize = 20,
                   .align = eng::TextAlign::MiddleCenter,
                   .wrap = true,

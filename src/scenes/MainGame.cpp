@@ -334,8 +334,7 @@ void buildMainGame(Engine& e) {
                                      Color{0.05f, 0.1f, 0.25f, 0.55f});
     ui::makeImage(e, card, "SwipeHint", {ui::kTop, {0, -80}, {96, 120}}, texture(e, "hud/swipe"));
     // The line keeps clear of a banner at the bottom of the screen (50 high) on two lines too.
-    ui::makeText(e, card, "HelpText", {ui::kBottom, {0, 55}, {280, 60}},
-                 eng::TextKey{"help_text", "Swipe up to shoot!"},
+    ui::makeText(e, card, "HelpText", {ui::kBottom, {0, 55}, {280, 60}}, eng::TextKey{"help_text"},
                  {.fontSize = 26,
                   .align = eng::TextAlign::MiddleCenter,
                   .wrap = true,

@@ -73,7 +73,7 @@ void buildMainMenu(Engine& e) {
                                             sprites.bluePressed, *menu, &MainMenu::ButtonClicked,
                                             MainMenu::BUTTON_ID_SCORE);
             eng::ui::makeText(e, top.gameObject(), "Text", eng::ui::fill(4),
-                              eng::TextKey{"world_top_ten", "WORLD TOP 10"},
+                              eng::TextKey{"world_top_ten"},
                               {.fontSize = 13,
                                .align = eng::TextAlign::MiddleCenter,
                                .wrap = true,

@@ -14,19 +14,14 @@ void buildBallDialog(eng::Engine& e, eng::GameObject& parent, const look::Sprite
     namespace ui = eng::ui;
     eng::GameObject* card = nullptr;
     eng::GameObject& d = look::dialog(e, parent, LevelSelection::BALL_DIALOG, {420, 470},
-                                      {"ball_title", "PICK YOUR BALL"}, sprites, card);
+                                      {"ball_title"}, sprites, card);
     auto& marks = d.addComponent<ChoiceMarks>();
     marks.key = "ball";
     marks.fallback = GameModel::_BallSelected;
     marks.plainTint = {0.85f, 0.78f, 0.64f, 1};
     marks.chosenTint = look::INK;
-    struct Colour {
-        const char* key;
-        const char* name;
-    };
-    const Colour colours[] = {{"ball_orange", "Orange"}, {"ball_red", "Red"},
-                              {"ball_blue", "Blue"},     {"ball_green", "Green"},
-                              {"ball_purple", "Purple"}, {"ball_gold", "Gold"}};
+    const char* const names[] = {"ball_orange", "ball_red",    "ball_blue",
+                                 "ball_green",  "ball_purple", "ball_gold"};
     for (int id = 1; id <= 6; ++id) {
         const int col = (id - 1) % 3, row = (id - 1) / 3;
         const glm::vec2 at{-125.0f + 125.0f * static_cast<float>(col),
@@ -41,9 +36,9 @@ void buildBallDialog(eng::Engine& e, eng::GameObject& parent, const look::Sprite
                                               {ui::kTopRight, {-4, -4}, {44, 44}}, sprites.star)
                                     .gameObject();
         marks.options.push_back({id, b.gameObject().getComponent<eng::Image>(), &star});
-        ui::makeText(
-            e, *card, fmt::format("Ball{}Name", id), {ui::kCenter, {at.x, at.y - 72}, {124, 28}},
-            eng::TextKey{colours[id - 1].key, colours[id - 1].name}, look::style(18, look::INK));
+        ui::makeText(e, *card, fmt::format("Ball{}Name", id),
+                     {ui::kCenter, {at.x, at.y - 72}, {124, 28}}, eng::TextKey{names[id - 1]},
+                     look::style(18, look::INK));
     }
     look::closeButton(e, *card, "BallCloseButton", sprites, panel,
                       &LevelSelection::ButtonSelectClicked, LevelSelection::BUTTON_BALL_DLG_EXIT);

@@ -202,7 +202,7 @@ eng::GameObject& buildGameOverDialog(eng::Engine& e) {
     };
     for (const Choice& c : {Choice{"GameOverSubmitButton", -98, true, tr("Submit", "Submit"),
                                    GameOverHandler::EActionSubmit},
-                            Choice{"GameOverReplayButton", 98, false, tr("try_again", "Play Again"),
+                            Choice{"GameOverReplayButton", 98, false, eng::translate("try_again"),
                                    GameOverHandler::EActionReplay}}) {
         look::choiceButton(e, *card, c.name, {ui::kBottom, {c.x, 89}, {180, 70}}, sprites, c.main,
                            c.text, label, handler, &GameOverHandler::HandleGameOverDialogEvent,

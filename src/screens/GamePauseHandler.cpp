@@ -114,12 +114,11 @@ eng::GameObject& buildGamePauseDialog(eng::Engine& e) {
         int event;
     };
     for (const Choice& c :
-         {Choice{
-              "GamePauseResumeButton", -94, true, {"resume", "RESUME"}, GamePauseHandler::EResume},
+         {Choice{"GamePauseResumeButton", -94, true, {"resume"}, GamePauseHandler::EResume},
           Choice{"GamePausePlayAgainButton",
                  94,
                  false,
-                 {"try_again", "Play Again"},
+                 {"try_again"},
                  GamePauseHandler::EPlayAgain}}) {
         look::choiceButton(e, *card, c.name, {ui::kBottom, {c.x, 83}, {176, 70}}, sprites, c.main,
                            c.text, label, handler, &GamePauseHandler::HandleGamePauseEvents,

@@ -1,6 +1,7 @@
 #include "screens/LanguageLoader.h"
 
 #include <algorithm>
+#include <map>
 
 #include "android/XmlFlatten.h"
 #include "android/XmlParser.h"
@@ -23,11 +24,37 @@ eng::Engine& engine() {
 class StoredTranslations : public eng::Translations {
   public:
     std::string get(std::string_view key, std::string_view fallback) const override {
-        return LanguageLoader::get_translation_by_key(std::string(key), std::string(fallback));
+        const std::string k(key);
+        if (fallback.empty() && !engine().prefs().hasKey(k)) return LanguageLoader::english(k);
+        return LanguageLoader::get_translation_by_key(k, std::string(fallback));
     }
 };
 
 StoredTranslations storedTranslations;
+
+// The built-in English texts by key, once read.
+std::optional<std::map<std::string, std::string>> builtIn;
+
+// The texts of a language file's entries by key: the 58 by position, then those of its screen
+// texts file by name.
+std::map<std::string, std::string> readEnglish() {
+    std::map<std::string, std::string> texts;
+    const eng::Resources& resources = engine().resources();
+    LanguageLoader::LoadTagArray();
+    if (const auto file = resources.text("xml/lang_" + LanguageLoader::ENGLISH_text)) {
+        const platform::FlatXml flat = platform::flattenXml(*file);
+        const auto& keys = *LanguageLoader::mTagArrayList;
+        for (std::size_t i = 0; flat.ok && i < flat.values.size() && i < keys.size(); ++i)
+            texts.emplace(keys[i], flat.values[i]);
+    }
+    if (const auto file = resources.text("xml/texts_" + LanguageLoader::ENGLISH_text)) {
+        const platform::FlatXml flat = platform::flattenXml(*file);
+        for (std::size_t i = 0; flat.ok && i < flat.tags.size(); ++i)
+            texts.emplace(flat.tags[i], flat.values[i]);
+    }
+    if (texts.empty()) eng::logWarn("no built-in English texts: screens show their keys");
+    return texts;
+}
 
 }  // namespace
 
@@ -155,6 +182,17 @@ void LanguageLoader::XmlParsingComplete(const std::vector<std::string>& aTagArra
     // One transaction: a language is stored whole or not at all.
     engine().prefs().setMany(texts);
     eng::retranslateTexts(engine());
+}
+
+std::string LanguageLoader::english(const std::string& aKey) {
+    if (!builtIn) builtIn = readEnglish();
+    const auto it = builtIn->find(aKey);
+    return it != builtIn->end() ? it->second : aKey;
+}
+
+void LanguageLoader::resetToLaunchValues() {
+    mTagArrayList.reset();
+    builtIn.reset();
 }
 
 void LanguageLoader::LoadScreenTexts() {

@@ -88,7 +88,12 @@ class LanguageLoader : public eng::Component {
     // The texts of the game's own screens in the chosen language's second file.
     static void LoadScreenTexts();
 
-    static void resetToLaunchValues() { mTagArrayList.reset(); }
+    // The game's built-in text of a key: the English files' (xml/lang_English by position,
+    // xml/texts_English by name), read once when first asked for; the key itself when the
+    // files do not have it.
+    static std::string english(const std::string& aKey);
+
+    static void resetToLaunchValues();
 };
 
 inline const eng::LaunchValues kLanguageLoaderLaunchValues{"LanguageLoader",

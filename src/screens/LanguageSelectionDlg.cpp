@@ -75,8 +75,8 @@ void buildLanguageDialog(eng::Engine& e, eng::GameObject& parent, eng::GameObjec
     namespace ui = eng::ui;
     const look::Sprites sprites = look::Sprites::load(e);
     eng::GameObject* card = nullptr;
-    eng::GameObject& dialog = look::dialog(e, parent, "LanguageSelectDialog", {440, 600},
-                                           {"language", "Language"}, sprites, card);
+    eng::GameObject& dialog =
+        look::dialog(e, parent, "LanguageSelectDialog", {440, 600}, {"language"}, sprites, card);
     auto& handler = dialog.addComponent<LanguageSelectionDlg>();
 
     // The languages by their own names, so each can be found by whoever reads it.

@@ -190,30 +190,27 @@ LevelSelection& buildSelectionPanel(eng::Engine& e, const look::Sprites& sprites
     eng::GameObject& card =
         ui::makePanel(e, frame, "ModesCard", {ui::kBottom, {0, 262}, {440, 412}});
     ui::makeImage(e, card, "ModesBackground", ui::fill(), sprites.panel);
-    ui::makeText(e, card, "ModesTitle", {ui::kTop, {0, -38}, {380, 36}},
-                 TextKey{"choose_mode", "CHOOSE A MODE"}, look::style(24, look::INK));
-    modeButton(e, card, "ClassicButton", -94, {"mode_classic", "CLASSIC"},
-               {"mode_classic_hint", "Four misses and you are out"}, sprites.orange,
-               sprites.orangePressed, panel, LevelSelection::BUTTON_ID_CLASSIC);
-    modeButton(e, card, "TimeAttackButton", -172, {"mode_time_attack", "TIME ATTACK"},
-               {"mode_time_attack_hint", "Score all you can in time"}, sprites.blue,
-               sprites.bluePressed, panel, LevelSelection::BUTTON_ID_TIMEATTACK);
-    modeButton(e, card, "GoalAttackButton", -250, {"mode_goal_attack", "GOAL ATTACK"},
-               {"mode_goal_attack_hint", "Hit the target, beat the clock"}, sprites.blue,
-               sprites.bluePressed, panel, LevelSelection::BUTTON_ID_GOALATTACK);
+    ui::makeText(e, card, "ModesTitle", {ui::kTop, {0, -38}, {380, 36}}, TextKey{"choose_mode"},
+                 look::style(24, look::INK));
+    modeButton(e, card, "ClassicButton", -94, {"mode_classic"}, {"mode_classic_hint"},
+               sprites.orange, sprites.orangePressed, panel, LevelSelection::BUTTON_ID_CLASSIC);
+    modeButton(e, card, "TimeAttackButton", -172, {"mode_time_attack"}, {"mode_time_attack_hint"},
+               sprites.blue, sprites.bluePressed, panel, LevelSelection::BUTTON_ID_TIMEATTACK);
+    modeButton(e, card, "GoalAttackButton", -250, {"mode_goal_attack"}, {"mode_goal_attack_hint"},
+               sprites.blue, sprites.bluePressed, panel, LevelSelection::BUTTON_ID_GOALATTACK);
 
-    eng::Button& time = optionButton(e, card, "TimeButton", -128, {"option_time", "TIME"}, sprites,
-                                     panel, LevelSelection::BUTTON_ID_TIME_SELECT);
+    eng::Button& time = optionButton(e, card, "TimeButton", -128, {"option_time"}, sprites, panel,
+                                     LevelSelection::BUTTON_ID_TIME_SELECT);
     auto& caption = time.gameObject().addComponent<TimeCaption>();
     caption.caption =
         &ui::makeText(e, time.gameObject(), "Seconds", {ui::kTop, {0, -26}, {110, 34}}, "60 s",
                       look::style(26, look::WHITE));
-    eng::Button& music = optionButton(e, card, "MusicButton", 0, {"option_music", "MUSIC"}, sprites,
-                                      panel, LevelSelection::BUTTON_ID_MUSIC_BUTTON);
+    eng::Button& music = optionButton(e, card, "MusicButton", 0, {"option_music"}, sprites, panel,
+                                      LevelSelection::BUTTON_ID_MUSIC_BUTTON);
     ui::makeImage(e, music.gameObject(), "MusicIcon", {ui::kTop, {0, -28}, {44, 44}},
                   look::texture(e, "Level/musicp"));
-    eng::Button& ballButton = optionButton(e, card, "BallButton", 128, {"option_ball", "BALL"},
-                                           sprites, panel, LevelSelection::BUTTON_BALL_SELECT);
+    eng::Button& ballButton = optionButton(e, card, "BallButton", 128, {"option_ball"}, sprites,
+                                           panel, LevelSelection::BUTTON_BALL_SELECT);
     ui::makeImage(e, ballButton.gameObject(), "BallIcon", {ui::kTop, {0, -28}, {42, 42}},
                   look::texture(e, "GameImge/ball1"));
 

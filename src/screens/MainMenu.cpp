@@ -270,8 +270,8 @@ eng::GameObject& buildMainMenuScreens(eng::Engine& e, const look::Sprites& sprit
     eng::GameObject& frame = look::makeReferenceFrame(e, canvas, "MainMenuFrame", false);
     ui::makeImage(e, frame, "MainMenuLogo", {ui::kTop, {0, -168}, {320, 160}},
                   look::texture(e, "ui/logo"));
-    menuButton(e, frame, "PlayButton", {ui::kTop, {0, -334}, {404, 86}}, TextKey{"play", "PLAY"},
-               36, true, sprites, menu, clicked, MainMenu::BUTTON_ID_PLAY);
+    menuButton(e, frame, "PlayButton", {ui::kTop, {0, -334}, {404, 86}}, TextKey{"play"}, 36, true,
+               sprites, menu, clicked, MainMenu::BUTTON_ID_PLAY);
     struct Item {
         const char* name;
         TextKey label;
@@ -279,19 +279,11 @@ eng::GameObject& buildMainMenuScreens(eng::Engine& e, const look::Sprites& sprit
         int id;
     };
     for (const Item& i : {
-             Item{"LeaderboardButton",
-                  {"leaderboard", "LEADERBOARD"},
-                  -104,
-                  -442,
-                  MainMenu::BUTTON_ID_SCORE},
-             Item{"MoreAppsButton",
-                  {"more_apps", "MORE GAMES"},
-                  104,
-                  -442,
-                  MainMenu::BUTTON_ID_STORE},
-             Item{"LikeButton", {"like", "LIKE US"}, -104, -536, MainMenu::BUTTON_ID_LIKE},
-             Item{"ShareButton", {"share", "SHARE"}, 104, -536, MainMenu::BUTTON_ID_SHARE},
-             Item{"SettingsButton", {"settings", "SETTINGS"}, -104, -630, MainMenu::BUTTON_ID_MENU},
+             Item{"LeaderboardButton", {"leaderboard"}, -104, -442, MainMenu::BUTTON_ID_SCORE},
+             Item{"MoreAppsButton", {"more_apps"}, 104, -442, MainMenu::BUTTON_ID_STORE},
+             Item{"LikeButton", {"like"}, -104, -536, MainMenu::BUTTON_ID_LIKE},
+             Item{"ShareButton", {"share"}, 104, -536, MainMenu::BUTTON_ID_SHARE},
+             Item{"SettingsButton", {"settings"}, -104, -630, MainMenu::BUTTON_ID_MENU},
          })
         menuButton(e, frame, i.name, {ui::kTop, {i.x, i.y}, {196, 74}}, i.label, 20, false, sprites,
                    menu, clicked, i.id);
@@ -300,7 +292,7 @@ eng::GameObject& buildMainMenuScreens(eng::Engine& e, const look::Sprites& sprit
     {
         eng::GameObject& panel = ui::makeCanvas(e, MainMenu::SETTINGS_PANEL, 20);
         eng::GameObject* card = nullptr;
-        look::dialog(e, panel, "Settings", {420, 470}, {"settings", "SETTINGS"}, sprites, card);
+        look::dialog(e, panel, "Settings", {420, 470}, {"settings"}, sprites, card);
         look::closeButton(e, *card, "SettingsCloseButton", sprites, menu, clicked,
                           MainMenu::BUTTON_ID_CANCEL);
         eng::Button& toggle =
@@ -312,20 +304,19 @@ eng::GameObject& buildMainMenuScreens(eng::Engine& e, const look::Sprites& sprit
         left.align = eng::TextAlign::MiddleLeft;
         left.wrap = true;
         ui::makeText(e, *card, "SoundLabel", {ui::kTop, {56, -150}, {236, 80}},
-                     TextKey{"sound_switch", "Sound on / off"}, left);
+                     TextKey{"sound_switch"}, left);
         menuButton(e, *card, "NotificationSettingsButton", {ui::kTop, {0, -270}, {340, 70}},
-                   TextKey{"notifications", "NOTIFICATIONS"}, 22, false, sprites, menu, clicked,
+                   TextKey{"notifications"}, 22, false, sprites, menu, clicked,
                    MainMenu::BUTTON_ID_SETTINGS);
-        menuButton(e, *card, "AboutButton", {ui::kTop, {0, -358}, {340, 70}},
-                   TextKey{"about", "ABOUT"}, 22, false, sprites, menu, clicked,
-                   MainMenu::BUTTON_ID_SOUND_ABOUT);
+        menuButton(e, *card, "AboutButton", {ui::kTop, {0, -358}, {340, 70}}, TextKey{"about"}, 22,
+                   false, sprites, menu, clicked, MainMenu::BUTTON_ID_SOUND_ABOUT);
     }
 
     // The about panel: what the game is, its version, the feedback mail and the rating.
     {
         eng::GameObject& panel = ui::makeCanvas(e, MainMenu::ABOUT_PANEL, 20);
         eng::GameObject* card = nullptr;
-        look::dialog(e, panel, "About", {420, 520}, {"about", "ABOUT"}, sprites, card);
+        look::dialog(e, panel, "About", {420, 520}, {"about"}, sprites, card);
         const auto about = &MainMenu::HandleAboutButton;
         look::closeButton(e, *card, "AboutCloseButton", sprites, menu, about,
                           MainMenu::ABOUT_ID_CLOSE);
@@ -343,11 +334,10 @@ eng::GameObject& buildMainMenuScreens(eng::Engine& e, const look::Sprites& sprit
                              "world top ten for each."},
                      body);
         menuButton(e, *card, "FeedbackMailButton", {ui::kBottom, {0, 161}, {340, 70}},
-                   TextKey{"send_feedback", "SEND FEEDBACK"}, 22, false, sprites, menu, about,
+                   TextKey{"send_feedback"}, 22, false, sprites, menu, about,
                    MainMenu::ABOUT_ID_FEEDBACK);
-        menuButton(e, *card, "RateButton", {ui::kBottom, {0, 77}, {340, 70}},
-                   TextKey{"rate_game", "RATE THE GAME"}, 22, true, sprites, menu, about,
-                   MainMenu::ABOUT_ID_RATE);
+        menuButton(e, *card, "RateButton", {ui::kBottom, {0, 77}, {340, 70}}, TextKey{"rate_game"},
+                   22, true, sprites, menu, about, MainMenu::ABOUT_ID_RATE);
     }
     return frame;
 }

@@ -11,8 +11,8 @@ void buildMusicDialog(eng::Engine& e, eng::GameObject& parent, const look::Sprit
                       LevelSelection& panel, const eng::TexturePtr& icon) {
     namespace ui = eng::ui;
     eng::GameObject* card = nullptr;
-    look::dialog(e, parent, LevelSelection::MUSIC_DIALOG, {400, 480}, {"music_title", "MUSIC"},
-                 sprites, card);
+    look::dialog(e, parent, LevelSelection::MUSIC_DIALOG, {400, 480}, {"music_title"}, sprites,
+                 card);
     struct Track {
         const char* title;
         const char* mood;
@@ -44,6 +44,6 @@ void buildMusicDialog(eng::Engine& e, eng::GameObject& parent, const look::Sprit
         look::button(e, *card, "MusicDoneButton", {ui::kBottom, {0, 73}, {220, 68}}, sprites.orange,
                      sprites.orangePressed, panel, &LevelSelection::ButtonSelectClicked,
                      LevelSelection::BUTTON_ID_SOUND_SAVE);
-    ui::makeText(e, done.gameObject(), "Text", ui::fill(), eng::TextKey{"done", "DONE"},
+    ui::makeText(e, done.gameObject(), "Text", ui::fill(), eng::TextKey{"done"},
                  look::style(28, look::WHITE));
 }

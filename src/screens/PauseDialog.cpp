@@ -44,7 +44,7 @@ void buildPauseDialog(eng::Engine& e) {
     GameObject& panel = ui::makePanel(e, frame, "PausePanel", {ui::kCenter, {0, 0}, {420, 640}});
     ui::makeImage(e, panel, "PanelBackground", ui::fill(), texture("ui/panel"));
     ui::makeText(
-        e, panel, "PausedTitle", {ui::kTop, {0, -50}, {360, 56}}, TextKey{"game_pause", "Paused"},
+        e, panel, "PausedTitle", {ui::kTop, {0, -50}, {360, 56}}, TextKey{"game_pause"},
         {.fontSize = 40, .align = eng::TextAlign::MiddleCenter, .bold = true, .color = look::INK});
 
     // A tap on the picture opens the promoted app's page; the dialog stays.
@@ -56,7 +56,7 @@ void buildPauseDialog(eng::Engine& e) {
 
     eng::Button& resume = ui::makeButton(
         e, panel, "ResumeButton", {ui::kBottom, {0, 196}, {340, 72}}, texture("ui/button_orange"),
-        TextKey{"resume", "RESUME"}, {.fontSize = 30, .bold = true});
+        TextKey{"resume"}, {.fontSize = 30, .bold = true});
     resume.setPressedSprite(texture("ui/button_orange_pressed"));
     bind(resume, ResumeGui::BUTTON_ID_RESUME);
     struct Side {
@@ -65,16 +65,14 @@ void buildPauseDialog(eng::Engine& e) {
         float x;
         int id;
     };
-    for (const Side& s :
-         {Side{"NewGameButton", {"new_game", "NEW GAME"}, -88, ResumeGui::BUTTON_ID_NEWGAME},
-          Side{"MenuButton", {"menu", "MENU"}, 88, ResumeGui::BUTTON_CANCEL}}) {
+    for (const Side& s : {Side{"NewGameButton", {"new_game"}, -88, ResumeGui::BUTTON_ID_NEWGAME},
+                          Side{"MenuButton", {"menu"}, 88, ResumeGui::BUTTON_CANCEL}}) {
         eng::Button& b = ui::makeButton(e, panel, s.name, {ui::kBottom, {s.x, 112}, {164, 64}},
                                         texture("ui/button"), s.text, label);
         b.setPressedSprite(texture("ui/button_pressed"));
         bind(b, s.id);
     }
-    ui::makeText(e, panel, "PausedHint", {ui::kBottom, {0, 60}, {360, 40}},
-                 TextKey{"pause_hint", "Press back again for the menu"},
+    ui::makeText(e, panel, "PausedHint", {ui::kBottom, {0, 60}, {360, 40}}, TextKey{"pause_hint"},
                  {.fontSize = 18,
                   .align = eng::TextAlign::MiddleCenter,
                   .wrap = true,

@@ -133,8 +133,7 @@ void buildRateUsDialog(eng::Engine& e, const look::Sprites& sprites) {
         if (auto* rt = title->getComponent<eng::RectTransform>()) rt->setSizeDelta({370, 52});
     }
     ui::makeText(e, *card, "RateUsHint", {ui::kTop, {0, -100}, {370, 30}},
-                 eng::TextKey{"rate_us_hint", "How do you like the game?"},
-                 look::style(19, look::INK, false));
+                 eng::TextKey{"rate_us_hint"}, look::style(19, look::INK, false));
     const eng::TexturePtr star = look::texture(e, "ui/star");
     for (int i = 1; i <= 5; ++i) {
         const float x = -150.0f + 75.0f * static_cast<float>(i - 1);

@@ -43,7 +43,7 @@ void buildSplashScreen(eng::Engine& e) {
     pop.alpha = {{0.0, 0.0f, eng::Ease::Out}, {0.3, 1.0f}};
     logo.addComponent<eng::Animator>().setClip(pop);
     ui::makeText(e, frame, "SplashTagline", {ui::kCenter, {0, -20}, {440, 40}},
-                 TextKey{"splash_tagline", "Flick the ball, sink the shot!"},
+                 TextKey{"splash_tagline"},
                  {.fontSize = 26,
                   .align = eng::TextAlign::MiddleCenter,
                   .bold = true,
@@ -57,8 +57,7 @@ void buildSplashScreen(eng::Engine& e) {
     eng::AnimationClip grow;
     grow.scale = {{0.0, {0.0f, 1.0f}}, {SplashScene::kSplashSeconds - 0.1, {1.0f, 1.0f}}};
     fill.addComponent<eng::Animator>().setClip(grow);
-    ui::makeText(e, frame, "LoadingText", {ui::kBottom, {0, 108}, {320, 34}},
-                 TextKey{"loading", "Loading..."},
+    ui::makeText(e, frame, "LoadingText", {ui::kBottom, {0, 108}, {320, 34}}, TextKey{"loading"},
                  {.fontSize = 22, .align = eng::TextAlign::MiddleCenter, .color = look::WHITE});
     // Turns while the launch waits for the start-of-app ad.
     ui::makeImage(e, frame, "loadingImage", {ui::kBottom, {0, 60}, {40, 40}},

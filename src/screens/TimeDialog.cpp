@@ -14,9 +14,8 @@ void buildTimeDialog(eng::Engine& e, eng::GameObject& parent, const look::Sprite
     namespace ui = eng::ui;
     eng::GameObject* card = nullptr;
     eng::GameObject& d = look::dialog(e, parent, LevelSelection::TIME_DIALOG, {400, 380},
-                                      {"time_title", "GAME TIME"}, sprites, card);
-    ui::makeText(e, *card, "TimeHint", {ui::kTop, {0, -88}, {340, 30}},
-                 eng::TextKey{"time_hint", "How long a Time Attack lasts"},
+                                      {"time_title"}, sprites, card);
+    ui::makeText(e, *card, "TimeHint", {ui::kTop, {0, -88}, {340, 30}}, eng::TextKey{"time_hint"},
                  look::style(18, look::INK, false));
     auto& marks = d.addComponent<ChoiceMarks>();
     // A damaged stored time marks the 60 s the game will run.

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <map>
+
 #include "ScreensFixture.h"
 #include "android/XmlFlatten.h"
 #include "android/XmlParser.h"
@@ -107,6 +109,54 @@ TEST_F(Languages, ChoosingALanguageStoresItsTextsAndShowsThem) {
     EXPECT_EQ(text("EntryExitDlgText"), "Ativar o som?") << "the sound question too";
     EXPECT_EQ(engine->find("LanguageSelector")->getComponent<eng::Image>()->sprite(),
               texture("TarnAdsDialog/CountrySelectionDialog/PORTUGUESE"));
+}
+
+// English is written once, in its language files: before any language is chosen every keyed
+// text of the menu and of a game shows the English files' text of its key, and choosing
+// English changes none of them.
+TEST_F(Languages, TheBuiltInTextsAreTheEnglishFiles) {
+    const eng::Resources resources(HOOPS_ASSETS_DIR);
+    std::map<std::string, std::string> english;
+    const auto lang = platform::flattenXml(*resources.text("xml/lang_English"));
+    LanguageLoader::LoadTagArray();
+    for (std::size_t i = 0; i < lang.values.size(); ++i)
+        english.emplace((*LanguageLoader::mTagArrayList)[i], lang.values[i]);
+    const auto screens = platform::flattenXml(*resources.text("xml/texts_English"));
+    for (std::size_t i = 0; i < screens.tags.size(); ++i)
+        english.emplace(screens.tags[i], screens.values[i]);
+
+    // Every keyed text of the scene, hidden ones too, against the English files.
+    auto check = [&](const std::string& when) {
+        std::size_t keyed = 0;
+        for (const auto& object : engine->objects()) {
+            for (const auto& c : object->components()) {
+                const auto* t = dynamic_cast<const eng::Text*>(c.get());
+                if (!t || t->key().empty()) continue;
+                ++keyed;
+                ASSERT_TRUE(english.count(t->key())) << when << ": no English text of " << t->key();
+                EXPECT_EQ(t->text(), english[t->key()]) << when << ": " << object->name();
+            }
+        }
+        EXPECT_GT(keyed, 5u) << when;
+    };
+    for (const char* scene : {"MainMenu", "MainGame"}) {
+        resetProcessState();
+        launch(scene);
+        check(std::string(scene) + " before a language is chosen");
+    }
+    // A label set once, not by key, in the hidden game-over dialog.
+    bool replay = false;
+    for (const auto& object : engine->objects()) {
+        if (object->name() != "GameOverReplayButton") continue;
+        replay = true;
+        const auto* label = object->getComponentInChildren<eng::Text>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), english["try_again"]);
+    }
+    EXPECT_TRUE(replay);
+    EXPECT_EQ(stored("try_again"), "-") << "nothing was stored";
+    LanguageLoader::XmlParsingComplete(lang.tags, lang.values);
+    check("MainGame in English");
 }
 
 TEST_F(Languages, AMissingOrBrokenFileKeepsTheTextsThereAre) {

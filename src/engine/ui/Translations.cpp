@@ -8,7 +8,8 @@ namespace eng {
 std::string translate(std::string_view key, std::string_view fallback) {
     const Engine* engine = Engine::tryInstance();
     const Translations* texts = engine ? engine->service<Translations>() : nullptr;
-    return texts ? texts->get(key, fallback) : std::string(fallback);
+    if (texts) return texts->get(key, fallback);
+    return std::string(fallback.empty() ? key : fallback);
 }
 
 void retranslateTexts(Engine& engine) {

@@ -360,7 +360,7 @@ UploadAnswer VerificationQueue::decide(VerifierProcess& verifier, const Job& job
     try {
         if (!mStore.hasReached(game)) return noSubmission;
     } catch (const StoreError& error) {
-        std::fprintf(stderr, "hoops-server: %s\n", error.what());
+        mStoreErrors.report(error.what());
         return databaseAway;
     }
     auto verdict = verifier.verify(job.replay);
@@ -382,7 +382,7 @@ UploadAnswer VerificationQueue::decide(VerifierProcess& verifier, const Job& job
                 return noSubmission;
         }
     } catch (const StoreError& error) {
-        std::fprintf(stderr, "hoops-server: %s\n", error.what());
+        mStoreErrors.report(error.what());
     }
     return databaseAway;
 }

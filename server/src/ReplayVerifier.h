@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "RepeatedErrors.h"
 #include "ScoreStore.h"
 
 namespace hoops::server {
@@ -123,6 +124,8 @@ class VerificationQueue {
     ScoreStore& mStore;
     VerifySettings mSettings;
     Raised mRaised;
+    RepeatedErrors mStoreErrors{"verification storage failing", "upload refused",
+                                "uploads refused"};
     std::mutex mMutex;
     std::condition_variable mWork;
     std::condition_variable mDeadlines;

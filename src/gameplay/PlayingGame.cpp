@@ -101,9 +101,9 @@ void PlayingGame::AdClosed() {
     eng::Prefs& prefs = engine().prefs();
     if (prefs.getInt(bestScoreKey(), 0) < GameModel::_TotalScore)
         prefs.setInt(bestScoreKey(), GameModel::_TotalScore);
-    const std::string title = GameModel::_GamePlayMode == GameModel::Classic
-                                  ? eng::translate("game_over", "Game Over")
-                                  : eng::translate("time_over", "Time Over");
+    // The title is the mode's own, in every language, as the banner's end text is.
+    const std::string title =
+        GameModel::_GamePlayMode == GameModel::Classic ? "Game Over" : "Time Over";
     if (GameOverDialogPort* dialog = GameOverDialogPort::mInstance.get())
         dialog->showGameOverDialog(GameModel::_TotalScore, prefs.getInt(bestScoreKey(), 0),
                                    dialog->PlayerName(), TarnUrl::GAME_CODE, title);

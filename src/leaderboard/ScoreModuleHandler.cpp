@@ -161,8 +161,7 @@ void ScoreModuleHandler::TextLoaded(std::string aText) {
     if (containsException(aText)) {
         RequestTarnAdsFull::ShowBannerAds(true);
         if (mLeaderBoardDialog) mLeaderBoardDialog->setActive(false);
-        AlertHandlerPlugin::GetInstance().showMsg(
-            eng::translate("msg_failed_to_connect", "Failed to connect. Please try again"));
+        AlertHandlerPlugin::GetInstance().showMsg("Failed to connect. Please try again");
         return;
     }
     // Rows past the list's end are emptied: they would show another mode's players.

@@ -76,14 +76,6 @@ void SubmitScoreHandler::awake() {
     if (mSumbitScoreObject) mSumbitScoreObject->setActive(false);
 }
 
-void SubmitScoreHandler::update() {
-    // Back while the form shows is a cancel; while the picker or the verdict shows, those
-    // answer it themselves.
-    if (engine().input().backPressed() && !mWaitingForResult && mSubDialog.isSet() == false &&
-        IsShowingDialog())
-        buttonClicked(ECancelScore);
-}
-
 bool SubmitScoreHandler::IsShowingDialog() const {
     return mSumbitScoreObject && mSumbitScoreObject->activeInHierarchy();
 }
@@ -141,11 +133,11 @@ void SubmitScoreHandler::buttonClicked(int aButtonId) {
             const std::string country = fieldText("CountryNameField");
             auto& bridge = AlertHandlerPlugin::GetInstance();
             if (name.empty()) {
-                bridge.showMsg(tr("msg_enter_player_name", "Please enter player name"));
+                bridge.showMsg("Please enter player name");
                 return;
             }
             if (country.empty()) {
-                bridge.showMsg(tr("msg_enter_country_name", "Please enter country name"));
+                bridge.showMsg("Please enter country name");
                 return;
             }
             for (const auto& [text, isCountry] :
@@ -198,11 +190,11 @@ void SubmitScoreHandler::submitScore() {
     mPlayerName = fieldText("PlayerNameField");
     auto& bridge = AlertHandlerPlugin::GetInstance();
     if (mScore <= 0) {
-        bridge.showMsg(tr("msg_invalid_score", "Invalid Score!!!"));
+        bridge.showMsg("Invalid Score!!!");
         return;
     }
     if (mPlayerName.empty() || mPlayerName == kNothing) return;
-    bridge.showProgressBarDialog(tr("msg_submitting", "Submitting score. Please wait..."));
+    bridge.showProgressBarDialog("Submitting score. Please wait...");
     mWaitingForResult = true;
     const std::string url =
         TarnUrl::submitUrl(mGameCode, mPlayerName, mCountryName, mScore, engine().time());

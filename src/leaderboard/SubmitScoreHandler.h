@@ -62,7 +62,6 @@ class SubmitScoreHandler : public eng::Component {
     static SubmitScoreHandler* getInstanceOfScript();
 
     void awake() override;
-    void update() override;
 
     void showSubmitScoreDialog(int aScore, const std::string& aGameCode);
     void buttonClicked(int aButtonId);

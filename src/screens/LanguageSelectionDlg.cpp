@@ -30,19 +30,6 @@ void LanguageSelectionDlg::awake() {
     showChosenFlag();
 }
 
-void LanguageSelectionDlg::update() {
-    // The back key closes the dialog before anything behind it sees the press.
-    if (engine().input().backPressed() && mLanguageDialog && mLanguageDialog->activeInHierarchy()) {
-        mBackTakenFrame = engine().frameCount();
-        cancelDialogFromDialog();
-    }
-}
-
-bool LanguageSelectionDlg::takesBackKey() {
-    return mBackTakenFrame == engine().frameCount() ||
-           (mLanguageDialog && mLanguageDialog->activeInHierarchy());
-}
-
 void LanguageSelectionDlg::languageSelected(int aLanguage) {
     if (aLanguage == LANGUAGE_NONE || aLanguage == LANGUAGE_NONE_2) return;
     if (auto name = LanguageLoader::languageName(aLanguage + 1)) mLanguageName = *name;

@@ -25,7 +25,6 @@ class LanguageSelectionDlg : public eng::Component {
     static constexpr int LANGUAGE_NONE = 97, LANGUAGE_NONE_2 = 99;
 
     void awake() override;
-    void update() override;
 
     // A language button: the language constant minus 1 (0 English ... 10 Danish).
     void languageSelected(int aLanguage);
@@ -35,14 +34,7 @@ class LanguageSelectionDlg : public eng::Component {
     static void showChosenFlag();
     // The chosen language's flag, the picture the menu's language button shows.
     static std::string chosenFlag();
-    // Whether this frame's back press belongs to the dialog (it shows, or it just closed on
-    // it), so the menu behind it does not act on the same press.
-    static bool takesBackKey();
-
-    static inline long mBackTakenFrame = -1;
-
     static void resetToLaunchValues() {
-        mBackTakenFrame = -1;
         mLanguageDialog = nullptr;
         mLanguageName = "English";
     }

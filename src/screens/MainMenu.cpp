@@ -107,11 +107,10 @@ void MainMenu::showMenuButtons() {
 
 void MainMenu::fixedUpdate() {
     if (!engine().input().backPressed() || mIsHandlingBack) return;
-    // A dialog that shows answers the key itself (the language and rate-us dialogs), or waits
-    // for its buttons (the start/exit dialog).
-    if (LanguageSelectionDlg::takesBackKey() || TarnStartExitDlgHandler::IsShowing() ||
-        RateUsHandler::IsShowing())
-        return;
+    // A dialog that shows answers the key itself (the rate-us dialog), or waits for its
+    // buttons (the start/exit dialog). The language dialog has no back of its own: over the
+    // bare menu the key asks "Exit Game?", as it does without it.
+    if (TarnStartExitDlgHandler::IsShowing() || RateUsHandler::IsShowing()) return;
     if (showing(SplashScene::mLevelSceneGO) || leaderboardShowing() || showing(mAboutCanvas)) {
         startRoutine(backRoutine());
         return;

@@ -20,6 +20,7 @@
 #include "leaderboard/SubmitScoreHandler.h"
 #include "screens/GameMessageHandler.h"
 #include "screens/GameOverHandler.h"
+#include "screens/LanguageLoader.h"
 
 using hoops::server::test::ServerProcess;
 using hoops::server::test::TempFolder;
@@ -305,6 +306,40 @@ TEST_F(EndOfGame, AtTheKeyboardTabGoesBetweenTheFieldsAndEnterSubmits) {
     EXPECT_NE(sent[0]["url"].get<std::string>().find("&Name=Bob&Country=Peru&Score=90"),
               std::string::npos)
         << sent[0]["url"];
+}
+
+// The game-over title and the form's own messages are fixed words of the game: in French they
+// stay as they are, while the labels around them change. Back on the form does nothing: it
+// stays open and no new game starts.
+TEST_F(EndOfGame, TheTitleAndTheFormsMessagesStayInEveryLanguageAndBackLeavesTheFormOpen) {
+    startGame();
+    GameModel::_GamePlayMode = GameModel::Classic;
+    engine->prefs().setString(LanguageLoader::LANGUAGE_SELECTED, "French");
+    LanguageLoader::LoadInternationalizationLanguage2();
+    steps(3);  // the parse answers from the main loop
+    ASSERT_EQ(LanguageLoader::get_translation_by_key("game_over"), "Partie terminée");
+    endWith(50);
+    EXPECT_EQ(text("game_over_title"), "Game Over");
+    EXPECT_EQ(text("local_current_score"), "Score actuel : 50") << "the labels are French";
+
+    tap("GameOverSubmitButton");
+    play("0.02 back\n", 3);
+    EXPECT_TRUE(shown("SubmitScoreDlg")) << "back leaves the form open";
+    EXPECT_FALSE(GameOverHandler::IsVisible());
+    EXPECT_EQ(GameModel::_GameState, GameModel::GameStateGameCompleted) << "no new game";
+    const std::pair<std::string, std::string> refused[] = {{"", "Please enter player name"},
+                                                           {"Bo", "Please enter country name"}};
+    for (const auto& [name, toast] : refused) {
+        field("PlayerNameField", name);
+        field("CountryNameField", "");
+        tap("submit_score");
+        ASSERT_FALSE(toasts().empty());
+        EXPECT_EQ(toasts().back(), toast);
+    }
+    field("CountryNameField", "Chile");
+    tap("submit_score");
+    ASSERT_FALSE(traced("progress").empty());
+    EXPECT_EQ(traced("progress").back()["text"], "Submitting score. Please wait...");
 }
 
 TEST_F(EndOfGame, TheVerdictSaysWhereTheSubmittedScoreStands) {

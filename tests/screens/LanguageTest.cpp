@@ -12,6 +12,7 @@
 #include "engine/core/Resources.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
 #include "screens/LanguageLoader.h"
 #include "screens/LanguageSelectionDlg.h"
 
@@ -176,10 +177,24 @@ TEST_F(Languages, AMissingOrBrokenFileKeepsTheTextsThereAre) {
     XmlParser::GetInstanceForXmlLocalization().startParsingFromData("Rekord <<<");
     steps(3);
     EXPECT_EQ(stored("Best_Score"), "Rekord");
-    // Back closes the dialog and leaves the menu running.
+    // The dialog has no back of its own: over the bare menu back asks "Exit Game?" in front of
+    // it, and "No" leaves the dialog as it was.
     tap("LanguageSelector");
     play("0.02 back\n", 2);
-    EXPECT_FALSE(shown("LanguageSelectDialog"));
+    ASSERT_TRUE(shown("TarnExitEntryDialog"));
+    EXPECT_TRUE(shown("LanguageSelectDialog"));
+    const auto items = engine->service<eng::UiSystem>()->collect();
+    const auto drawnAt = [&](const std::string& name) {
+        return std::find_if(
+                   items.begin(), items.end(),
+                   [&](const eng::UiItem& i) { return i.object && i.object->name() == name; }) -
+               items.begin();
+    };
+    EXPECT_GT(drawnAt("tarn_dialog_no"), drawnAt("LanguageEnglishButton"))
+        << "the question is drawn over the dialog";
+    tap("tarn_dialog_no");
+    EXPECT_FALSE(shown("TarnExitEntryDialog"));
+    EXPECT_TRUE(shown("LanguageSelectDialog"));
     EXPECT_FALSE(engine->quitRequested());
 }
 

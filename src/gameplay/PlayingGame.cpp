@@ -379,4 +379,25 @@ void PlayingGame::onGui() {
     }
     _ButtonCamera->OnGui();
     _ButtonNearFarCamera->OnGui();
+    drawDistanceMeter();
+}
+
+void PlayingGame::drawDistanceMeter() const {
+    // Three small balls in a row over the distance button, on a dark strip so they read on the
+    // bright floor, lit from the left up to the step: one near, two between, all three at the
+    // farthest spot.
+    const eng::Rect& b = _ButtonNearFarCamera->RectButton();
+    const float pip = su(14), gap = su(3), rim = su(3);
+    const float width = 3 * pip + 2 * gap;
+    float x = b.x + (b.w - width) / 2;
+    const float y = b.y - su(5) - rim - pip;
+    eng::Gui::fillRect({x - rim, y - rim, width + 2 * rim, pip + 2 * rim},
+                       {0.106f, 0.165f, 0.29f, 0.6f});
+    const eng::Color before = eng::Gui::color();
+    for (int step = 0; step < 3; ++step, x += pip + gap) {
+        const bool lit = step <= GameModel::_CameraFarCount;
+        eng::Gui::setColor({before.r, before.g, before.b, lit ? before.a : 0.3f * before.a});
+        eng::Gui::drawTexture({x, y, pip, pip}, _TextureBall[0]);
+    }
+    eng::Gui::setColor(before);
 }

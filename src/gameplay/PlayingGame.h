@@ -81,6 +81,7 @@ class PlayingGame : public eng::Component {
     void followScreenSize();
     void runClock();
     void animateGoalPanel();
+    void drawDistanceMeter() const;
     bool pauseDialogShowing() const;
     static bool gameOverDialogShowing();
     // The goal panel's moves follow the screen's height; sizes and distances from the edges

@@ -28,7 +28,6 @@ void PausePromotion::show(eng::TexturePtr texture) {
 
 void buildPauseDialog(eng::Engine& e) {
     namespace ui = eng::ui;
-    using eng::Color;
     using eng::GameObject;
     using eng::TextKey;
     auto texture = [&](const char* path) { return look::texture(e, path); };
@@ -39,7 +38,8 @@ void buildPauseDialog(eng::Engine& e) {
     const eng::TextStyle label{.fontSize = 23, .bold = true, .color = look::WHITE};
 
     GameObject& pause = ui::makeCanvas(e, PlayingGame::PAUSE_DIALOG, 30);
-    ui::makePanel(e, pause, "Dim", ui::fill(), Color{0, 0, 0, 0.55f});
+    // The dialogs' own shade, over the whole game and its help card.
+    ui::makeImage(e, pause, "Dim", ui::fill(), texture("ui/dim"));
     GameObject& frame = look::makeReferenceFrame(e, pause, "PauseFrame", false);
     GameObject& panel = ui::makePanel(e, frame, "PausePanel", {ui::kCenter, {0, 0}, {420, 640}});
     ui::makeImage(e, panel, "PanelBackground", ui::fill(), texture("ui/panel"));

@@ -54,6 +54,28 @@ TEST_F(InGame, CameraButtonsCycleTheDistanceAndToggleZoom) {
         << "zoom off puts the camera back at once";
 }
 
+TEST_F(InGame, TheDistanceStepShowsOverTheDistanceButton) {
+    engine->prefs().setInt("far", 2);
+    start(GameModel::Classic);
+    eng::HeadlessPainter2D* painter = graphics->headlessPainter();
+    painter->setRecording(true);
+    for (int far : {2, 1, 0, 2}) {
+        SCOPED_TRACE(far);
+        ASSERT_EQ(GameModel::_CameraFarCount, far);
+        steps(1);
+        // Three small balls in a row over the button, lit from the left: one a step.
+        const eng::Rect button = game->_ButtonNearFarCamera->RectButton();
+        std::vector<bool> lit;
+        for (const eng::DrawCall& c : painter->calls())
+            if (c.texture == "GameImge/ball1" && c.rect.y + c.rect.h <= button.y &&
+                c.rect.y > button.y - button.h && c.rect.x >= button.x &&
+                c.rect.x + c.rect.w <= button.x + button.w)
+                lit.push_back(c.color.a == 1.0f);
+        EXPECT_EQ(lit, (std::vector<bool>{true, far >= 1, far >= 2}));
+        game->ButtonNearClicked(1);
+    }
+}
+
 TEST_F(InGame, NewBestIsAnnouncedOnceAndOnlyOverAnExistingBest) {
     start(GameModel::TimeAttack);
     GameModel::_TotalScore = 50;
@@ -152,7 +174,8 @@ std::vector<HudItem> hudAsReference(const std::vector<eng::DrawCall>& calls, int
         const std::string what = c.kind == eng::DrawCall::Kind::Text ? "text " + c.text : c.texture;
         if (what == "hud/scorestrip") continue;  // across the whole width: checked on its own
         const bool middle = what == "hud/goalpanel" || what.starts_with("text  Target");
-        const bool button = what.starts_with("GameImge/1") || what.starts_with("GameImge/2");
+        // The camera buttons and the distance meter over them keep to the bottom edge.
+        const bool low = c.rect.y + c.rect.h / 2 > H / 2.0f;
         const eng::Rect& r = c.rect;
         float x = r.x, y = r.y;
         if (middle) {
@@ -160,7 +183,7 @@ std::vector<HudItem> hudAsReference(const std::vector<eng::DrawCall>& calls, int
         } else if (r.x + r.w / 2 > W / 2.0f) {
             x = W - r.x;  // from the right edge
         }
-        if (button) y = H - r.y;  // from the bottom edge
+        if (low && !middle) y = H - r.y;  // from the bottom edge
         out.push_back({what, {x / u, y / u, r.w / u, r.h / u}, c.fontSize});
     }
     return out;
@@ -178,13 +201,15 @@ TEST_F(InGame, TheHudKeepsItsShapeAndItsEdgesOnAScreenOfAnyShape) {
         eng::LaunchValues::resetAll();
         start(mode);
         steps(150);
+        // From the strip to the distance meter, drawn last over the distance button.
         std::vector<eng::DrawCall> hud;
-        bool inHud = false;
+        bool inHud = false, meter = false;
         for (const eng::DrawCall& c : painter->calls()) {
             inHud = inHud || c.texture == "hud/scorestrip";
+            if (meter && c.kind != Kind::Fill && c.texture != "GameImge/ball1") break;
+            meter = meter || c.texture == "GameImge/2" || c.texture == "GameImge/2s";
             if (inHud && (c.kind == Kind::Text || c.texture.find('/') != std::string::npos))
                 hud.push_back(c);
-            if (c.texture == "GameImge/2" || c.texture == "GameImge/2s") break;  // drawn last
         }
         return hud;
     };

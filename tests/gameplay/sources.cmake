@@ -9,4 +9,5 @@ target_sources(hoops_tests PRIVATE
   gameplay/TriggersTest.cpp
   gameplay/WidgetsTest.cpp
   gameplay/WindowedGameTest.cpp
+  gameplay/WindowedPicturesTest.cpp
 )

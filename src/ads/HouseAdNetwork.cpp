@@ -86,9 +86,14 @@ class HouseAdView : public AdView, public std::enable_shared_from_this<HouseAdVi
     std::string unit_;
     AdPosition position_;
     std::optional<float> offset_;
+    // An interstitial on screen takes every touch from the game under it, as a phone's own ad
+    // screen does: only its close button and its creative answer.
+    void takeTouches(bool take);
+
     bool alive_ = true;
     bool loading_ = false;
     bool onScreen_ = false;
+    bool tookTouches_ = false;
     eng::TexturePtr picture_;
     std::string clickUrl_;
     eng::Ref<eng::GameObject> canvas_;
@@ -290,6 +295,7 @@ void HouseAdView::show() {
         onScreen_ = true;
         host();
         build();
+        takeTouches(true);
         trace("shown");
         impression_.raise();
         return;
@@ -309,6 +315,7 @@ void HouseAdView::hide() {
     onScreen_ = false;
     trace("hidden");
     if (format_ == Format::Interstitial) {
+        takeTouches(false);
         if (content_) eng::Engine::instance().destroy(*content_);
         content_ = nullptr;
     } else if (content_) {
@@ -331,8 +338,19 @@ void HouseAdView::close() {
     closed_.raise();
 }
 
+void HouseAdView::takeTouches(bool take) {
+    eng::Engine* engine = eng::Engine::tryInstance();
+    if (take == tookTouches_ || !engine) return;
+    tookTouches_ = take;
+    if (take)
+        engine->input().takeTouches();
+    else
+        engine->input().giveBackTouches();
+}
+
 void HouseAdView::destroy() {
     if (!alive_) return;
+    takeTouches(false);
     alive_ = false;
     onScreen_ = false;
     picture_ = nullptr;

@@ -257,7 +257,26 @@ void DesktopBackend::OpenUrl(const std::string& target) {
     }
     const std::vector<std::string> argv{"xdg-open", *url};
     engine_.trace().write(engine_.time(), "open_url", {{"argv", argv}});
-    if (launcher_ && !launcher_->launch(argv)) eng::logWarn("could not open '{}'", *url);
+    if (!launcher_) return;
+    // xdg-open says whether it found a program for the page only when it ends.
+    auto outcome = std::make_shared<LinkOutcome>(LinkPending);
+    if (!launcher_->launchWatched(argv, [outcome](bool succeeded) {
+            outcome->store(succeeded ? LinkOpened : LinkFailed);
+        })) {
+        outcome->store(LinkFailed);
+    }
+    if (outcome->load() != LinkOpened)
+        engine_.routines().start(handle_, watchLink(std::move(outcome), *url));
+}
+
+eng::Routine DesktopBackend::watchLink(std::shared_ptr<LinkOutcome> outcome, std::string url) {
+    // The frame's own `outcome` keeps it alive; the wait holds a plain pointer (see remind).
+    const LinkOutcome* seen = outcome.get();
+    eng::WaitUntil ended{[seen] { return seen->load() != LinkPending; }};
+    co_await ended;
+    if (outcome->load() != LinkFailed) co_return;
+    eng::logWarn("could not open '{}'", url);
+    ShowMsg(eng::translate("no_browser", "No web browser could open the page"));
 }
 
 std::string DesktopBackend::getApplicationVersion() {

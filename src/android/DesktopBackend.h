@@ -105,6 +105,10 @@ class DesktopBackend : public PlatformBackend, public eng::System {
     eng::Routine parse(std::shared_ptr<eng::HttpRequest> request, std::string text,
                        std::shared_ptr<IXmlParsingCompleted> callback);
     eng::Routine remind(int generation, std::string title, std::string body);
+    // A link handed to xdg-open: pending, opened, or not opened (no program for it).
+    enum : int { LinkPending, LinkOpened, LinkFailed };
+    using LinkOutcome = std::atomic<int>;
+    eng::Routine watchLink(std::shared_ptr<LinkOutcome> outcome, std::string url);
     // What the worker hands back from the notification service.
     struct ReminderJob {
         std::string title, body, error;

@@ -14,7 +14,8 @@ extern char** environ;
 
 namespace platform {
 
-bool SpawnLauncher::launch(const std::vector<std::string>& argv) {
+bool SpawnLauncher::launchWatched(const std::vector<std::string>& argv,
+                                  std::function<void(bool succeeded)> ended) {
     if (argv.empty()) return false;
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -32,10 +33,12 @@ bool SpawnLauncher::launch(const std::vector<std::string>& argv) {
         eng::logWarn("cannot start {}: {}", argv[0], std::strerror(rc));
         return false;
     }
-    std::thread([pid] {
+    std::thread([pid, ended = std::move(ended)] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        int rc = 0;
+        while ((rc = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (ended) ended(rc == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }).detach();
     return true;
 }

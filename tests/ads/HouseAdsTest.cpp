@@ -28,7 +28,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
+#include "gameplay/BallMovement.h"
 #include "gameplay/PlayingGame.h"
+#include "screens/GameStart.h"
 #include "screens/LanguageLoader.h"
 
 namespace {
@@ -370,6 +372,34 @@ TEST_F(HouseAds, ABannerHiddenBeforeItsPictureArrivedShowsWhenAskedForAgain) {
     ASSERT_TRUE(banner && drawn("AdBannerCreative")) << "and the game shows it at the bottom";
     EXPECT_NEAR(banner->y + banner->h, 800, 0.5);
     close();
+}
+
+TEST_F(HouseAds, AnInterstitialOverAGameTakesEveryTouch) {
+    // A game started at once (as --play starts one): the start-of-app ad opens over it.
+    serve();
+    launch("MainGame");
+    prepareGame(GameModel::Classic);
+    ASSERT_TRUE(engine->loadSceneNow("MainGame"));
+    ASSERT_TRUE(until([&] { return button("AdCloseButton") != nullptr; }));
+    const bool zoom = GameModel::_isCameraZoom;
+    auto thrown = [&] {
+        for (const auto& o : engine->objects())
+            if (const auto* ball = o->getComponent<BallMovement>(); ball && ball->_isBallThrown)
+                return true;
+        return false;
+    };
+    // A swipe up from the shooting spot and a tap on the zoom button, both under the ad.
+    const std::string underTheAd =
+        swipeScript(0.02) + "0.3 touch began 443 172\n0.34 touch ended 443 172\n";
+    play(underTheAd, 25);
+    EXPECT_FALSE(thrown()) << "no throw behind the ad";
+    EXPECT_EQ(GameModel::_isCameraZoom, zoom) << "no camera button behind the ad";
+    ASSERT_TRUE(until([&] { return button("AdCloseButton")->interactable(); }));
+    tap("AdCloseButton");
+    ASSERT_EQ(button("AdCloseButton"), nullptr);
+    play(underTheAd, 25);
+    EXPECT_TRUE(thrown()) << "once the ad is closed the game has its touches again";
+    EXPECT_NE(GameModel::_isCameraZoom, zoom);
 }
 
 TEST_F(HouseAds, ANetworkThatFailsToFillLeavesTheStartToTheOtherAt6Seconds) {

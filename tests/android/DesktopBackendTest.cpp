@@ -201,4 +201,42 @@ TEST(SpawnLauncher, HandsEachArgumentOverAsItIsWithoutAShell) {
     EXPECT_EQ(argsSeen(), "https://example.com/list?a=1&b=2#top\n");
 }
 
+TEST(SpawnLauncher, ALinkNoProgramCanOpenSaysSoInAToast) {
+    // xdg-open that finds a browser ends with 0; with none it ends with 3; or it is missing.
+    struct Case {
+        const char* what;
+        const char* script;  // none: no xdg-open on the PATH
+        bool toast;
+    };
+    const Case cases[] = {{"a browser opened it", "exit 0", false},
+                          {"xdg-open found no browser", "exit 3", true},
+                          {"no xdg-open at all", nullptr, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path ran = dir.path() / "ran";
+        if (c.script) {
+            const fs::path script = dir.path() / "xdg-open";
+            std::ofstream(script) << "#!/bin/sh\n: > '" << ran.string() << "'\n"
+                                  << c.script << "\n";
+            ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+        }
+        ScopedEnv path("PATH", dir.path().string());
+        eng::Engine engine;
+        platform::DesktopBackend backend(engine, std::make_unique<platform::SpawnLauncher>());
+        AlertHandlerPlugin::GetInstance().OpenUrl("https://example.com/");
+        bool toast = false;
+        for (int i = 0; i < 300 && !toast; ++i) {
+            engine.frame(eng::kFixedStep);
+            toast = backend.toastShown() == "No web browser could open the page";
+            if (c.script && !c.toast && fs::exists(ran) && i > 50) break;  // ended long ago
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(toast, c.toast);
+        if (c.script) {
+            EXPECT_TRUE(fs::exists(ran)) << "xdg-open ran";
+        }
+    }
+}
+
 }  // namespace

@@ -23,10 +23,18 @@ struct Touch {
 class Input {
   public:
     // Touches of the current frame (of the current fixed step, inside one), in the order their
-    // fingers went down.
-    const std::vector<Touch>& touches() const { return view().touches; }
-    int touchCount() const { return static_cast<int>(view().touches.size()); }
-    const Touch& touch(int i) const { return view().touches.at(static_cast<std::size_t>(i)); }
+    // fingers went down; none while the touches are taken (below).
+    const std::vector<Touch>& touches() const { return touchesTaken() ? kNoTouches : uiTouches(); }
+    int touchCount() const { return static_cast<int>(touches().size()); }
+    const Touch& touch(int i) const { return touches().at(static_cast<std::size_t>(i)); }
+
+    // While a layer over the whole game takes every touch (an interstitial ad), the game's own
+    // readers of touches see none; the retained UI, where that layer lives, reads them all
+    // through uiTouches(). Each take is given back once.
+    void takeTouches() { ++takers_; }
+    void giveBackTouches() { takers_ = takers_ > 0 ? takers_ - 1 : 0; }
+    bool touchesTaken() const { return takers_ > 0; }
+    const std::vector<Touch>& uiTouches() const { return view().touches; }
 
     bool backPressed() const { return view().backPressed; }
     // Text typed this frame (UTF-8) and the number of backspaces, for input fields.
@@ -77,8 +85,10 @@ class Input {
         void sample();
     };
     const View& view() const { return inStep_ ? step_ : frame_; }
+    static inline const std::vector<Touch> kNoTouches;
     View frame_, step_;
     bool inStep_ = false;
+    int takers_ = 0;
 };
 
 }  // namespace eng

@@ -129,11 +129,11 @@ void UiSystem::processInput() {
     syncTextInput();
     const Input& in = engine_.input();
 
-    if (!in.touches().empty() || !presses_.empty()) {
+    if (!in.uiTouches().empty() || !presses_.empty()) {
         for (Press& press : presses_)
             if (Selectable* t = press.target.get()) t->pressed_ = false;
         std::vector<UiItem> items = collect();
-        for (const Touch& touch : in.touches()) {
+        for (const Touch& touch : in.uiTouches()) {
             Selectable* hit = resolve(items, touch.position);
             auto press = std::find_if(presses_.begin(), presses_.end(),
                                       [&](const Press& p) { return p.finger == touch.fingerId; });

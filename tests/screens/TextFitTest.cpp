@@ -193,9 +193,20 @@ TEST_P(TextFit, EveryScreenTextLiesInsideItsBox) {
     }
     ASSERT_TRUE(shown("GameOverDialog"));
     settle("game-over dialog");
+    GameModel::_TotalScore = 30;  // a score to submit
     go("GameOverSubmitButton", "submit form");
     go("CountrySelectButton", "country list");
     go("CountryCloseButton", "submit form");
+    // A submission: the progress message, then the verdict in an alert.
+    tap("PlayerNameField");
+    play("0.02 type Ann\n", 2);
+    go("CountrySelectButton", "country list");
+    go("CountryRow0", "submit form");
+    tap("submit_score");
+    measure("submitting");
+    for (int i = 0; i < 300 && !shown("TarnAlertDialog"); ++i) run(1);
+    ASSERT_TRUE(shown("TarnAlertDialog"));
+    settle("verdict");
 
     std::string all;
     for (const auto& m : misfits) all += "\n  " + m;

@@ -182,15 +182,14 @@ TEST_F(EndOfGame, SecondGameOverInTheSceneEndsTheBannerOnceAndOpensOneDialog) {
     for (const auto& t : traced("text")) shows += t["object"] == "local_current_score";
     EXPECT_EQ(shows, 2) << "one dialog per game-over";
     EXPECT_EQ(text("local_current_score"), "Current Score : 40");
-    EXPECT_EQ(GameMessageHandler::_EventMsgAnimCompleted.size(), 1u)
-        << "the game controller hears the banner once, however many games end";
 
     // A game scene that has been left is told nothing more; the next one is.
     engine->loadSceneNow("MainMenu");
-    EXPECT_TRUE(GameMessageHandler::_EventMsgAnimCompleted.empty());
     startGame();
     endWith(60);
-    EXPECT_EQ(GameMessageHandler::_EventMsgAnimCompleted.size(), 1u);
+    shows = 0;
+    for (const auto& t : traced("text")) shows += t["object"] == "local_current_score";
+    EXPECT_EQ(shows, 1) << "one dialog, in the new scene";
     EXPECT_EQ(text("local_current_score"), "Current Score : 60");
 }
 
@@ -473,6 +472,51 @@ namespace {
 // The real binary from its launch, headless, by script, against a local score server: a
 // TimeAttack game to its end, the world's best in the game-over dialog, a submission and its
 // place, replay, and a second game that scores.
+// What a player sees of each game-over with a filling ad server: one interstitial after the
+// banner, then one game-over dialog a frame after it closes; for two games in one scene and a
+// third after the menu.
+TEST(EndOfGameRun, EachGameOverBringsOneAdThenOneDialogInTheSceneAndAfterLeavingIt) {
+    TempFolder db;
+    ServerProcess server({"--db", "sqlite:" + (db.path() / "s.sqlite").string()});
+    auto misses = [](double from) {
+        std::string s;
+        for (int i = 0; i < 4; ++i) s += swipeScript(from + 1.5 * i, 200);
+        return s;
+    };
+    const std::string script =
+        "2.6 click AdCloseButton\n3.2 click tarn_dialog_no\n3.5 click PlayButton\n"
+        "4.0 click ClassicButton\n" +
+        misses(5.0) + "16.0 click AdCloseButton\n16.5 click GameOverReplayButton\n" + misses(17.5) +
+        "28.5 click AdCloseButton\n29.0 click GameOverReplayButton\n29.5 back\n30.0 back\n"
+        "31.0 click ClassicButton\n" +
+        misses(32.0) + "43.0 click AdCloseButton\n";
+    std::ofstream(db.path() / "script.txt") << script;
+    std::ofstream(db.path() / "settings.toml")
+        << serverSettings({{"score_server", server.base()},
+                           {"content_server", server.base()},
+                           {"ads_config_server", server.base()},
+                           {"ad_network_server", server.base()}});
+    const GameRun run = runGame(
+        db.path(), {"--headless", "--until", "45", "--data-dir", (db.path() / "data").string(),
+                    "--input", (db.path() / "script.txt").string(), "--settings",
+                    (db.path() / "settings.toml").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<double> adShown, adClosed, dialog;
+    for (const auto& e : run.events("ad"))
+        if (e["format"] == "interstitial") {
+            if (e["what"] == "shown") adShown.push_back(e["t"]);
+            if (e["what"] == "closed") adClosed.push_back(e["t"]);
+        }
+    for (const auto& e : run.events("active"))
+        if (e["object"] == "GameOverDialog" && e["active"] == true) dialog.push_back(e["t"]);
+    EXPECT_EQ(adShown, (std::vector<double>{0.5, 13.86, 26.36, 40.86}))
+        << "the launch's, then one a game-over";
+    ASSERT_EQ(adClosed.size(), 4u);
+    ASSERT_EQ(dialog.size(), 3u) << run.traceText;
+    for (std::size_t i = 0; i < dialog.size(); ++i)
+        EXPECT_NEAR(dialog[i], adClosed[i + 1] + eng::kFixedStep, 1e-6) << "game-over " << i + 1;
+}
+
 TEST(EndOfGameRun, ATimeAttackGameSubmittedThenPlayedAgain) {
     TempFolder dir;
     ServerProcess server(

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <pugixml.hpp>
 
 #include <map>
 
@@ -42,6 +43,8 @@ TEST_F(Languages, EveryFileHasItsFiftyEightTextsAndEveryScreenText) {
         {"TURKISH", "Türkçe"},       {"DANISH", "Dansk"}};
     const auto english = platform::flattenXml(*resources.text("xml/texts_English"));
     ASSERT_TRUE(english.ok);
+    LanguageLoader::LoadTagArray();
+    const std::vector<std::string>& keys = *LanguageLoader::mTagArrayList;
     for (const auto& [name, ownName] : own) {
         const auto file = resources.text(std::string("xml/lang_") + name);
         ASSERT_TRUE(file) << name;
@@ -49,6 +52,13 @@ TEST_F(Languages, EveryFileHasItsFiftyEightTextsAndEveryScreenText) {
         ASSERT_TRUE(flat.ok) << name << ": " << flat.error;
         ASSERT_EQ(flat.values.size(), LanguageLoader::KEY_COUNT) << name;
         EXPECT_EQ(flat.values[0], ownName);
+        // Each entry is labelled with its key: the key list pairs every position with it.
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(file->c_str())) << name;
+        Values labels;
+        for (const pugi::xml_node entry : document.document_element().children("text"))
+            labels.push_back(entry.attribute("key").value());
+        EXPECT_EQ(labels, keys) << name;
         for (std::size_t i = 0; i < flat.values.size(); ++i)
             EXPECT_FALSE(flat.values[i].empty()) << name << " entry " << i;
         const auto screens =

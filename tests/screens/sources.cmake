@@ -9,6 +9,7 @@ target_sources(hoops_tests PRIVATE
   screens/PauseActionsTest.cpp
   screens/PortsTest.cpp
   screens/PreloadTest.cpp
+  screens/ReadmeTest.cpp
   screens/SelectionTest.cpp
   screens/SplashTest.cpp
   screens/WholeAppTest.cpp

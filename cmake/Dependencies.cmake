@@ -1,4 +1,9 @@
-# Every third-party library comes from Debian's packages (scripts/setup installs them).
+# Every third-party library comes from Debian's packages (scripts/setup installs them); the
+# browser build has them from Debian's sources, built for wasm (scripts/web).
+if(EMSCRIPTEN)
+  include(WebDependencies)
+  return()
+endif()
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)

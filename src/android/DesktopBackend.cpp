@@ -191,7 +191,10 @@ std::vector<fs::path> dataDirectories() {
 
 DesktopBackend::DesktopBackend(eng::Engine& engine, std::unique_ptr<Launcher> launcher)
     : engine_(engine), launcher_(std::move(launcher)) {
+#if !defined(__EMSCRIPTEN__)
+    // A page starts no programs: the browser's backend opens links itself.
     if (!launcher_ && !engine.headless()) launcher_ = std::make_unique<SpawnLauncher>();
+#endif
     handle_ = engine.handles().add(this);
     engine.addSystem(this);
     engine.setService<PlatformBackend>(this);
@@ -245,16 +248,21 @@ std::optional<std::string> DesktopBackend::browserAddress(std::string_view targe
     return openableAddress(url);
 }
 
-void DesktopBackend::OpenUrl(const std::string& target) {
-    const auto url = browserAddress(target, engine_.settings().getString("store_app_url"));
+std::optional<std::string> DesktopBackend::addressToOpen(const std::string& target) const {
+    auto url = browserAddress(target, engine_.settings().getString("store_app_url"));
     if (!url) {
         // Quoted and escaped: a refused target may hold a line break or a terminal's escapes.
         eng::logWarn(
             "not opening {:?}: only well-formed http, https and mailto addresses and "
             "application ids are opened",
             target);
-        return;
     }
+    return url;
+}
+
+void DesktopBackend::OpenUrl(const std::string& target) {
+    const auto url = addressToOpen(target);
+    if (!url) return;
     const std::vector<std::string> argv{"xdg-open", *url};
     engine_.trace().write(engine_.time(), "open_url", {{"argv", argv}});
     if (!launcher_) return;

@@ -101,6 +101,11 @@ class DesktopBackend : public PlatformBackend, public eng::System {
 
     void renderUi() override;
 
+  protected:
+    eng::Engine& engine() const { return engine_; }
+    // The address OpenUrl opens for a target, or none (logged) when it is refused.
+    std::optional<std::string> addressToOpen(const std::string& target) const;
+
   private:
     eng::Routine parse(std::shared_ptr<eng::HttpRequest> request, std::string text,
                        std::shared_ptr<IXmlParsingCompleted> callback);

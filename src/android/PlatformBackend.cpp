@@ -1,6 +1,10 @@
 #include "android/PlatformBackend.h"
 
+#if defined(__EMSCRIPTEN__)
+#include "android/BrowserBackend.h"
+#else
 #include "android/DesktopBackend.h"
+#endif
 #include "engine/core/Engine.h"
 
 namespace platform {
@@ -17,7 +21,11 @@ PlatformBackend& PlatformBackend::current() {
     eng::Engine& engine = eng::Engine::instance();
     if (PlatformBackend* installed = engine.service<PlatformBackend>()) return *installed;
     gMadeOnDemand.reset();
+#if defined(__EMSCRIPTEN__)
+    gMadeOnDemand = std::make_unique<BrowserBackend>(engine);
+#else
     gMadeOnDemand = std::make_unique<DesktopBackend>(engine);
+#endif
     return *gMadeOnDemand;
 }
 

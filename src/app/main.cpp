@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "app/Options.h"
@@ -10,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/Log.h"
+#include "engine/core/Page.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/Window.h"
@@ -23,32 +25,43 @@
 
 namespace {
 
+// What a window's run keeps: in a browser it lives on after main() has returned.
+struct WindowRun {
+    std::unique_ptr<eng::Window> window;
+    std::unique_ptr<eng::Graphics> graphics;
+    // A focused input field turns the platform's text input (a phone's keyboard) on and off.
+    struct TextInputLink {
+        eng::UiSystem* ui = nullptr;
+        ~TextInputLink() {
+            if (ui) ui->textInputChanged.remove("window");
+        }
+    } link;
+};
+
+// `inPage`: the browser runs the frames from now on, and what the run needs must be kept.
 int runInWindow(eng::Engine& engine, const app::LaunchOptions& o, const std::string& first,
-                std::optional<eng::InputScript> script) {
+                std::optional<eng::InputScript> script, bool& inPage) {
     std::string error;
     eng::WindowConfig window;
     window.width = o.screenWidth;
     window.height = o.screenHeight;
     if (auto icon = engine.resources().locate("app/icon", {".png"})) window.icon = *icon;
-    auto w = eng::Window::open(window, error);
-    if (!w) {
+    auto run = std::make_unique<WindowRun>();
+    run->window = eng::Window::open(window, error);
+    if (!run->window) {
         std::fprintf(stderr, "hoops: %s\n", error.c_str());
         return eng::kExitFailure;
     }
+    eng::Window* w = run->window.get();
     const glm::ivec2 size = w->drawableSize();
     engine.setScreenSize(size.x, size.y);
-    eng::Graphics graphics(engine, w.get());
-    // A focused input field turns the platform's text input (a phone's keyboard) on and off.
-    struct TextInputLink {
-        eng::UiSystem* ui;
-        ~TextInputLink() {
-            if (ui) ui->textInputChanged.remove("window");
-        }
-    } link{engine.service<eng::UiSystem>()};
-    if (link.ui) {
-        w->setTextInput(link.ui->textInputActive(), link.ui->textInputRect());
-        link.ui->textInputChanged.add(
-            "window", [&](bool on) { w->setTextInput(on, link.ui->textInputRect()); });
+    run->graphics = std::make_unique<eng::Graphics>(engine, w);
+    eng::UiSystem* ui = engine.service<eng::UiSystem>();
+    run->link.ui = ui;
+    if (ui) {
+        w->setTextInput(ui->textInputActive(), ui->textInputRect());
+        ui->textInputChanged.add("window",
+                                 [w, ui](bool on) { w->setTextInput(on, ui->textInputRect()); });
     }
     engine.loadSceneNow(first);
     eng::WindowedLimits limits;
@@ -56,7 +69,17 @@ int runInWindow(eng::Engine& engine, const app::LaunchOptions& o, const std::str
     limits.screenshot = o.screenshot;
     limits.script = std::move(script);
     limits.fixedSteps = o.screenshot || o.input;
-    return eng::runWindowed(engine, *w, graphics, limits);
+#if defined(__EMSCRIPTEN__)
+    auto loop = std::make_unique<eng::WindowedLoop>(engine, *w, *run->graphics, limits);
+    // The window lives as long as the page: the browser ends the program by closing the tab.
+    (void)run.release();
+    inPage = true;
+    eng::runWindowedInPage(std::move(loop), [](int code) { hoops_page_ended(code); });
+    return eng::kExitOk;
+#else
+    inPage = false;
+    return eng::runWindowed(engine, *w, *run->graphics, limits);
+#endif
 }
 
 // A folder with something in it: an empty or missing one is no build of the assets.
@@ -112,7 +135,9 @@ int run(const app::LaunchOptions& o) {
         }
     }
 
-    eng::Engine engine(config);
+    // On the heap: a browser keeps the game after run() has returned (see runInWindow).
+    auto running = std::make_unique<eng::Engine>(config);
+    eng::Engine& engine = *running;
     if (o.trace) {
         std::string error;
         if (!engine.trace().open(*o.trace, error)) {
@@ -129,7 +154,7 @@ int run(const app::LaunchOptions& o) {
     TarnUrl::configure(engine.settings());
     scenes::registerScenes(engine);
     dev::registerDevScenes(engine);
-    scenes::GameServices services(engine, o.headless);
+    auto services = std::make_unique<scenes::GameServices>(engine, o.headless);
 
     std::string first = o.startScene.empty() ? scenes::kLaunchScene : o.startScene;
     if (play) {
@@ -145,7 +170,16 @@ int run(const app::LaunchOptions& o) {
                      first.c_str(), known.c_str());
         return eng::kExitBadInput;
     }
-    if (!o.headless) return runInWindow(engine, o, first, std::move(script));
+    if (!o.headless) {
+        bool inPage = false;
+        const int code = runInWindow(engine, o, first, std::move(script), inPage);
+        if (inPage) {
+            // Kept for the page's life: the browser runs the frames now.
+            (void)services.release();
+            (void)running.release();
+        }
+        return code;
+    }
     eng::Graphics graphics(engine, nullptr);
     engine.loadSceneNow(first);
     return eng::runHeadless(engine, std::move(script), {o.until});

@@ -95,6 +95,9 @@ void saysNothing(const char*, int, const char*, int, const char*, ...) {}
 void quietAlsa() {
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     static const bool done = [] {
+#if defined(__EMSCRIPTEN__)
+        return false;  // a browser plays through Web Audio, and has no ALSA to load
+#endif
         void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
         if (!alsa) return false;
         auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));

@@ -1,5 +1,6 @@
-// HTTP GET on libcurl's multi interface, polled once per frame so no call ever blocks the
-// main loop. Only http and https, redirects included; time-outs and a size cap on answers.
+// HTTP GET on libcurl's multi interface (in a browser: on the browser's fetch), polled once
+// per frame so no call ever blocks the main loop. Only http and https, redirects included;
+// time-outs and a size cap on answers.
 // libcurl is opened with the first request; when the client has a way to open it in the
 // background (the engine's worker), it does so from the second poll on (the engine polls once
 // a frame, so the first frame is drawn before), and requests asked for meanwhile start once it
@@ -22,6 +23,7 @@ namespace eng {
 
 class Trace;
 struct Curl;
+struct FetchEvents;
 
 class HttpRequest {
   public:
@@ -38,6 +40,7 @@ class HttpRequest {
 
   private:
     friend class HttpClient;
+    friend struct FetchEvents;
     std::string url_;
     bool done_ = false;
     long status_ = 0;
@@ -48,7 +51,11 @@ class HttpRequest {
     Handle owner_;
     bool hasOwner_ = false;
     std::function<void(HttpRequest&)> onDone_;
+    // The transfer: libcurl's easy handle, or the browser's fetch.
     CURL* easy_ = nullptr;
+    // The browser's fetch ended (its answer is in), and when it started.
+    bool fetchEnded_ = false;
+    double startedMs_ = 0.0;
     // Its place in the order the requests were asked for: answers are delivered in it.
     std::uint64_t order_ = 0;
 };
@@ -120,6 +127,8 @@ class HttpClient {
     void drop(HttpRequest& r);
     // Advances the transfers and sets aside those that ended.
     void transfer();
+    // Drops the requests whose owner is gone (not while answers are held).
+    void dropOrphans();
     static std::size_t onData(char* data, std::size_t size, std::size_t n, void* user);
 
     HttpLimits limits_;

@@ -1,9 +1,14 @@
 #include "engine/core/InputScript.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <locale>
 #include <sstream>
+#include <string>
+#include <type_traits>
+#include <version>
 
 #include "engine/core/Resources.h"
 
@@ -20,9 +25,23 @@ std::vector<std::string> words(const std::string& line) {
 
 template <class T>
 bool parseNumber(const std::string& s, T& out) {
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
-    return ec == std::errc() && p == end;
+#if !defined(__cpp_lib_to_chars)
+    // A C++ library without from_chars for floating point (the browser build's) reads the same
+    // texts through a stream in the classic locale: no sign but '-', no space, all of the word.
+    if constexpr (std::is_floating_point_v<T>) {
+        if (s.empty() || s.front() == '+' || std::isspace(static_cast<unsigned char>(s.front())))
+            return false;
+        std::istringstream in(s);
+        in.imbue(std::locale::classic());
+        in >> out;
+        return !in.fail() && in.peek() == std::char_traits<char>::eof();
+    } else
+#endif
+    {
+        const char* end = s.data() + s.size();
+        auto [p, ec] = std::from_chars(s.data(), end, out);
+        return ec == std::errc() && p == end;
+    }
 }
 
 std::optional<TouchPhase> phaseOf(const std::string& w) {

@@ -5,6 +5,11 @@
 namespace eng {
 
 LateLibrary::LateLibrary(const char* soname) : soname_(soname) {
+#if defined(__EMSCRIPTEN__)
+    // A page has no shared libraries to open (and dlopen there stops the program).
+    error_ = soname_ + " is not installed: a browser opens no shared libraries";
+    return;
+#endif
     // Kept open for the rest of the run: the functions found in it stay valid.
     handle_ = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {

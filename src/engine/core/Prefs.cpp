@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Page.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -15,6 +16,16 @@ namespace {
 
 std::string sqliteError(sqlite3* db, int rc) {
     return db ? std::string(sqlite3_errmsg(db)) : std::string(sqlite3_errstr(rc));
+}
+
+// In a browser the file lives in memory and the page copies its folder to the browser's
+// storage (IndexedDB): after each write that reached the file, the copy is made at once.
+void stored(bool wrote) {
+#if defined(__EMSCRIPTEN__)
+    if (wrote) hoops_page_store();
+#else
+    (void)wrote;
+#endif
 }
 
 // Real damage, as opposed to a disk that cannot take writes (full, read-only, failing).
@@ -291,6 +302,7 @@ bool Prefs::write(const std::string& key, const PrefValue& value) {
         std::string error;
         ok = bindAndStep(upsert_, key, &value, error);
         if (!ok) logError("preference '{}' could not be saved: {}", key, error);
+        stored(ok);
     }
     if (onWrite) onWrite(key, value);
     return ok;
@@ -311,6 +323,7 @@ bool Prefs::deleteKey(const std::string& key) {
         std::string error;
         ok = bindAndStep(erase_, key, nullptr, error);
         if (!ok) logError("preference '{}' could not be deleted: {}", key, error);
+        stored(ok);
     }
     if (onWrite) onWrite(key, std::nullopt);
     return ok;
@@ -329,6 +342,7 @@ bool Prefs::setMany(const std::vector<std::pair<std::string, PrefValue>>& values
             exec("ROLLBACK", ignore);
             logError("{} preferences could not be saved together: {}", values.size(), error);
         }
+        stored(ok);
     }
     for (const auto& [k, v] : values) {
         values_[k] = v;

@@ -58,7 +58,7 @@ void RoutineScheduler::resumeReady() {
     const std::size_t n = entries_.size();
     for (std::size_t i = 0; i < n; ++i) {
         // Copy: a resumed routine may start others, which can reallocate the vector.
-        const Entry e = entries_[i];
+        Entry e = entries_[i];
         if (!e.h || e.stopped) continue;
         if (!resolveHandle(e.host)) {
             entries_[i].stopped = true;

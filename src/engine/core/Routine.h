@@ -8,7 +8,16 @@
 // continues on a destroyed screen.
 #pragma once
 
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser build's C++ library has the coroutine support types only as experimental.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace std
+#endif
 #include <functional>
 #include <memory>
 #include <utility>

@@ -25,6 +25,10 @@ void Trace::write(double time, const std::string& kind, const Json& fields) {
     for (auto it = fields.begin(); it != fields.end(); ++it) line[it.key()] = it.value();
     // Invalid UTF-8 from a download must not abort the run: replace it in the trace.
     out_ << line.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+#if defined(__EMSCRIPTEN__)
+    // A page's run has no end to flush at: each line is there to read at once.
+    out_.flush();
+#endif
 }
 
 void Trace::writeState(double time) {

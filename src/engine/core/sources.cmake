@@ -20,3 +20,10 @@ target_sources(hoops_engine PRIVATE
   core/Transform.cpp
   core/Worker.cpp
 )
+# The transfers: libcurl on a desktop, the page's fetch in a browser.
+if(EMSCRIPTEN)
+  target_sources(hoops_engine PRIVATE core/HttpFetch.cpp)
+  target_link_options(hoops_engine PUBLIC -sFETCH=1)
+else()
+  target_sources(hoops_engine PRIVATE core/HttpCurl.cpp)
+endif()

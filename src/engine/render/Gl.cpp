@@ -70,4 +70,25 @@ void vertexAttribute(GLuint index, GLint components, GLenum type, bool normalize
                           reinterpret_cast<const void*>(offset));
 }
 
+void beginSampleCount(GLuint& query) {
+#if defined(__ANDROID__) || defined(HOOPS_GLES)
+    (void)query;
+#else
+    if (!query) glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+#endif
+}
+
+long long endSampleCount(GLuint query) {
+#if defined(__ANDROID__) || defined(HOOPS_GLES)
+    (void)query;
+    return 0;
+#else
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLint64 n = 0;
+    glGetQueryObjecti64v(query, GL_QUERY_RESULT, &n);
+    return static_cast<long long>(n);
+#endif
+}
+
 }  // namespace eng::gl

@@ -12,6 +12,11 @@
 
 namespace eng {
 
+void GlPainter2D::setCountFragments(bool on) {
+    // Only a desktop GL counts the samples a draw passes.
+    counting_ = on && gl::kCountsSamples;
+}
+
 namespace {
 
 // The glyph atlas (see atlasSize_) doubles when it fills, up to this; full at this size, it
@@ -177,21 +182,15 @@ void GlPainter2D::flush() {
     }
     bindState();
     upload(vertices_.data(), vertices_.size());
-    if (counting_) {
-        if (!query_) glGenQueries(1, &query_);
-        glBeginQuery(GL_SAMPLES_PASSED, query_);
-    }
+    if (counting_) gl::beginSampleCount(query_);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT,
                    nullptr);
     if (counting_) {
-        glEndQuery(GL_SAMPLES_PASSED);
-        GLint64 n = 0;
-        glGetQueryObjecti64v(query_, GL_QUERY_RESULT, &n);
+        const long long n = gl::endSampleCount(query_);
         const std::string what = source_ == Source::Atlas ? "text and fills"
                                  : texture_               ? texture_->name()
                                                           : "?";
-        counts_.push_back(
-            {what, static_cast<int>(vertices_.size() / 4), static_cast<long long>(n)});
+        counts_.push_back({what, static_cast<int>(vertices_.size() / 4), n});
     }
     glBindVertexArray(0);
     ++draws_;

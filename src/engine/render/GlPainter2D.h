@@ -39,7 +39,7 @@ class GlPainter2D : public PainterBase {
         int quads;
         long long fragments;
     };
-    void setCountFragments(bool on) { counting_ = on; }
+    void setCountFragments(bool on);
     const std::vector<BatchCount>& batchesLastFrame() const { return lastCounts_; }
 
   private:

@@ -25,6 +25,11 @@
 
 namespace eng {
 
+void Renderer::setCountFragments(bool on) {
+    // Only a desktop GL counts the samples a draw passes.
+    counting_ = on && gl::kCountsSamples;
+}
+
 namespace {
 
 static_assert(sizeof(Vertex3D) == 32, "Vertex3D is uploaded as it is: 3 + 3 + 2 floats");
@@ -244,7 +249,7 @@ GLenum windowDepthFormat() {
     };
     for (const Format& f :
          {Format{16, 0, false, GL_DEPTH_COMPONENT16}, Format{24, 0, false, GL_DEPTH_COMPONENT24},
-          Format{24, 8, false, GL_DEPTH24_STENCIL8}, Format{32, 0, false, GL_DEPTH_COMPONENT32},
+          Format{24, 8, false, GL_DEPTH24_STENCIL8}, Format{32, 0, false, gl::kDepth32},
           Format{32, 0, true, GL_DEPTH_COMPONENT32F}, Format{32, 8, true, GL_DEPTH32F_STENCIL8}})
         if (f.depth == depth && f.stencil == stencil && f.floating == floating) return f.format;
     return GL_NONE;
@@ -298,7 +303,8 @@ struct Renderer::Backdrop {
         glBindTexture(GL_TEXTURE_2D, color);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, gl::kWindowPixelOrder, GL_UNSIGNED_BYTE,
+                     nullptr);
         glBindTexture(GL_TEXTURE_2D, 0);
         glGenRenderbuffers(1, &depth);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
@@ -500,13 +506,9 @@ void Renderer::counted(const std::string& what, F draw) {
         draw();
         return;
     }
-    if (!query_) glGenQueries(1, &query_);
-    glBeginQuery(GL_SAMPLES_PASSED, query_);
+    gl::beginSampleCount(query_);
     draw();
-    glEndQuery(GL_SAMPLES_PASSED);
-    GLint64 n = 0;
-    glGetQueryObjecti64v(query_, GL_QUERY_RESULT, &n);
-    counts_.push_back({what, static_cast<long long>(n)});
+    counts_.push_back({what, gl::endSampleCount(query_)});
 }
 
 void Renderer::buildSky() {

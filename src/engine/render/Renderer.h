@@ -40,7 +40,7 @@ class Renderer : public System {
         std::string what;  // the object's name, or "sky"
         long long fragments;
     };
-    void setCountFragments(bool on) { counting_ = on; }
+    void setCountFragments(bool on);
     // Builds the mesh shaders not built yet (and the sky's) until `budgetMs` is spent, a frame
     // at a time from the launch, so that the first frame of a court does not build them all;
     // once every one is built the GL's shader compiler is let go (its built-in functions alone

@@ -4,13 +4,50 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Page.h"
 #include "engine/render/Gl.h"
 
 namespace eng {
+
+namespace {
+
+// Rasterisers on the CPU, by the names their drivers give.
+bool softwareRendererName(const std::string& name) {
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SWR", "SwiftShader"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+#if defined(__EMSCRIPTEN__)
+// The renderer behind the page's WebGL 2, as the page finds it out.
+std::string rendererBeforeContext() {
+    return pageText(hoops_page_renderer());
+}
+#elif defined(__ANDROID__) || defined(HOOPS_GLES)
+// A phone has no way to ask before the context exists: its GPU gets the samples.
+std::string rendererBeforeContext() {
+    return {};
+}
+#endif
+
+// The context's version as major * 10 + minor.
+int glVersion() {
+#if defined(__ANDROID__) || defined(HOOPS_GLES)
+    GLint major = 0, minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    return major * 10 + minor;
+#else
+    return epoxy_gl_version();
+#endif
+}
+
+}  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& error) {
     // Touches stay touches and the mouse stays the mouse; the back key of a phone reaches us
@@ -54,12 +91,24 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#if defined(__ANDROID__) || defined(HOOPS_GLES)
+    // One context for the window's whole life: a phone's surface and a page's canvas lose their
+    // only GL context when it is destroyed for another. The renderer is known before the
+    // context is made (a browser tells it for a context of its own), so the samples are chosen
+    // once; without multisampling only when the driver has no multisampled context.
+    const bool software = softwareRendererName(rendererBeforeContext());
+    const int attempts[] = {software ? 0 : config.msaaSamples, 0};
+    constexpr bool kOneContext = true;
+#else
     // First without multisampling, which every driver offers: a rasteriser on the CPU pays for
     // every sample in time and memory (with four, a frame costs about twice as much), so it
     // keeps this context, and so does a driver that has no multisampled one. A GPU gets a
     // window and context with the samples asked for in its place.
-    for (int samples : {0, config.msaaSamples}) {
-        if (w->context_ && (w->software_ || samples == 0)) break;
+    const int attempts[] = {0, config.msaaSamples};
+    constexpr bool kOneContext = false;
+#endif
+    for (int samples : attempts) {
+        if (w->context_ && (kOneContext || w->software_ || samples == 0)) break;
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         SDL_Window* window =
@@ -76,19 +125,16 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
         w->context_ = context;
         SDL_GL_MakeCurrent(window, context);
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        const std::string name = renderer ? renderer : "";
-        w->software_ = false;
-        for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SWR"})
-            if (name.find(soft) != std::string::npos) w->software_ = true;
+        w->software_ = softwareRendererName(renderer ? renderer : "");
     }
     if (!w->window_ || !w->context_) {
         error = fmt::format("cannot open a window with OpenGL 3.3: {}", SDL_GetError());
         return nullptr;
     }
-    if (epoxy_gl_version() < 30) {
+    if (const int version = glVersion(); version < 30) {
         error =
             fmt::format("the OpenGL driver offers version {}.{}; the game needs 3.3 (or GLES 3.0)",
-                        epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+                        version / 10, version % 10);
         return nullptr;
     }
     w->setVsync(config.vsync);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "engine/core/InputScript.h"
@@ -32,7 +33,31 @@ struct WindowedLimits {
     std::function<double()> clock;
 };
 
+// The loop one frame at a time: a browser draws a frame each time the page is repainted, and
+// gets control back in between.
+class WindowedLoop {
+  public:
+    WindowedLoop(Engine& engine, Window& window, Graphics& graphics, const WindowedLimits& limits);
+    ~WindowedLoop();
+    WindowedLoop(const WindowedLoop&) = delete;
+    WindowedLoop& operator=(const WindowedLoop&) = delete;
+    // Runs one frame; false once the loop is over (then `finish`).
+    bool step();
+    // Writes the final state to the trace and answers the exit code.
+    int finish();
+
+  private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
 // Answers an exit code (see HeadlessRunner.h). Writes the final state to the trace.
 int runWindowed(Engine& engine, Window& window, Graphics& graphics, const WindowedLimits& limits);
+
+#if defined(__EMSCRIPTEN__)
+// Hands the loop to the browser, a frame each time the page is repainted, and returns at once;
+// `ended` is called with the exit code when the loop is over.
+void runWindowedInPage(std::unique_ptr<WindowedLoop> loop, std::function<void(int)> ended);
+#endif
 
 }  // namespace eng

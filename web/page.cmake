@@ -17,5 +17,5 @@ target_link_options(hoops PRIVATE
   # SDL's sound resumes the page's audio at the first touch or key, and calls back through the
   # script functions listed there (a file: a '$' in the option would meet make's own).
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
-  "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','lengthBytesUTF8']")
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_hoops_element_rect']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString','stringToUTF8','lengthBytesUTF8']")

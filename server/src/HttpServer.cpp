@@ -63,6 +63,7 @@ struct Reply {
     int retryAfter = 0;
     bool noStore = true;
     bool close = false;  // the connection is closed once it is sent
+    std::vector<std::pair<const char*, std::string>> headers = {};  // more header fields
 };
 
 Reply textReply(unsigned status, std::string line) {
@@ -85,6 +86,8 @@ MHD_Result send(MHD_Connection* connection, const Reply& reply) {
                                 std::to_string(reply.retryAfter).c_str());
     }
     if (reply.close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    for (const auto& [name, value] : reply.headers)
+        MHD_add_response_header(response, name, value.c_str());
     if (reply.status == MHD_HTTP_METHOD_NOT_ALLOWED) {
         MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET");
     }
@@ -556,7 +559,42 @@ struct Routes {
         return local.empty() ? std::string() : "http://" + local;
     }
 
+    // A file of the game's page: compressed for a browser that takes gzip, "304 Not Modified"
+    // for one that has it already (it asks again each time: the names do not change with the
+    // build), and isolated from other origins so that the page may run threads.
+    static Reply sitePage(MHD_Connection* connection, const SiteFolder::File& file) {
+        auto header = [connection](const char* name) {
+            const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+            return std::string_view(value ? value : "");
+        };
+        Reply reply{MHD_HTTP_OK, {}, file.contentType, &file.bytes};
+        const auto accepts = header(MHD_HTTP_HEADER_ACCEPT_ENCODING);
+        const auto gzip = accepts.find("gzip");
+        if (!file.gzip.empty() && gzip != std::string_view::npos &&
+            !accepts.substr(gzip).starts_with("gzip;q=0")) {
+            reply.staticBody = &file.gzip;
+            reply.headers.emplace_back(MHD_HTTP_HEADER_CONTENT_ENCODING, "gzip");
+        }
+        if (header(MHD_HTTP_HEADER_IF_NONE_MATCH) == file.etag) {
+            reply.status = MHD_HTTP_NOT_MODIFIED;
+            reply.staticBody = nullptr;
+        }
+        reply.noStore = false;
+        reply.headers.emplace_back(MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+        reply.headers.emplace_back(MHD_HTTP_HEADER_ETAG, file.etag);
+        reply.headers.emplace_back(MHD_HTTP_HEADER_VARY, "Accept-Encoding");
+        reply.headers.emplace_back("Cross-Origin-Opener-Policy", "same-origin");
+        reply.headers.emplace_back("Cross-Origin-Embedder-Policy", "require-corp");
+        reply.headers.emplace_back("Cross-Origin-Resource-Policy", "same-origin");
+        reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
+        return reply;
+    }
+
     static Reply other(HttpServer& server, MHD_Connection* connection, std::string_view path) {
+        if (server.mSettings.site) {
+            if (const auto* file = server.mSettings.site->find(path))
+                return sitePage(connection, *file);
+        }
         if (path == FLAG_LINK_PATH) {
             auto parsed = parseFlagQuery(queryOf(connection));
             if (auto* bad = std::get_if<BadRequest>(&parsed)) {

@@ -20,6 +20,7 @@
 #include "RepeatedErrors.h"
 #include "ReplayVerifier.h"
 #include "ScoreStore.h"
+#include "SiteFolder.h"
 #include "TopTenCache.h"
 
 struct MHD_Daemon;
@@ -45,6 +46,7 @@ struct HttpSettings {
     std::size_t replayMaxBytes = 512 * 1024;  // largest replay upload taken
     std::optional<VerifySettings> verify;     // set: uploads are verified by this server
     bool verifiedOnly = false;                // the boards list verified scores only
+    const SiteFolder* site = nullptr;         // set: the game's page, served at "/"
 };
 
 class HttpServer {

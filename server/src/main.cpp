@@ -18,6 +18,7 @@
 #include "PostgresStore.h"
 #include "ReplayVerifier.h"
 #include "ScoreStore.h"
+#include "SiteFolder.h"
 
 namespace {
 
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--flags", flagsFolder, "folder of countries.tsv and the flag PNGs")
         ->capture_default_str();
+    std::string siteFolder;
+    app.add_option("--site", siteFolder,
+                   "folder of the game's page for browsers (scripts/web's build/web), served at /");
     app.add_option("--public-base", publicBase,
                    "scheme and host written into flag links (default: the request's Host)");
     app.add_option("--submit-rate", settings.submitRate,
@@ -182,6 +186,8 @@ int main(int argc, char** argv) {
         settings.listen = parseListen(listen);
         CountryFlags flags(flagsFolder);
         ContentFolder contentFolder(content);
+        std::optional<SiteFolder> site;
+        if (!siteFolder.empty()) settings.site = &site.emplace(siteFolder);
         auto store = openScoreStore(database, {settings.verifiedOnly});
         settings.publicBase = publicBase;
         HttpServer server(settings, *store, flags, contentFolder);

@@ -6,6 +6,10 @@
 #include <memory>
 #include <system_error>
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
+
 #include "app/Options.h"
 #include "dev/DevScenes.h"
 #include "engine/core/Engine.h"
@@ -24,6 +28,22 @@
 #include "screens/GameStart.h"
 
 namespace {
+
+#if defined(__EMSCRIPTEN__)
+// The page's own scripts (and the browser tests) find a named button where an input script's
+// click taps it: "x y w h H" in the game's pixels from the bottom-left (H: the screen's
+// height), empty while it is not there to tap.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* hoops_element_rect(const char* name) {
+    static std::string text;
+    text.clear();
+    eng::Engine* engine = eng::Engine::tryInstance();
+    std::string why;
+    if (const auto rect = engine && name ? eng::tappableRect(*engine, name, why) : std::nullopt)
+        text = fmt::format("{} {} {} {} {}", (*rect)[0], (*rect)[1], (*rect)[2], (*rect)[3],
+                           engine->screenHeight());
+    return text.c_str();
+}
+#endif
 
 // What a window's run keeps: in a browser it lives on after main() has returned.
 struct WindowRun {

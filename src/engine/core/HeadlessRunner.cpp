@@ -47,26 +47,10 @@ bool ScriptPlayer::feed(Engine& engine, double now, std::string& error) {
             case ScriptEvent::Kind::Click: {
                 const std::string where =
                     script_.file + ":" + std::to_string(e.line) + ": click '" + e.name + "': ";
-                GameObject* target = engine.findPath(e.name);
-                if (!target) {
-                    error = where + "no active element of that name";
-                    return false;
-                }
-                std::optional<glm::vec4> rect;
-                bool isUi = false;
-                for (const auto& c : target->components()) {
-                    if (auto* t = dynamic_cast<ClickTarget*>(c.get())) {
-                        isUi = true;
-                        if (c->isActiveAndEnabled()) rect = t->screenRect();
-                        if (rect) break;
-                    }
-                }
-                if (!isUi) {
-                    error = where + "the object is not a UI element that can be tapped";
-                    return false;
-                }
+                std::string why;
+                const std::optional<glm::vec4> rect = tappableRect(engine, e.name, why);
                 if (!rect) {
-                    error = where + "the element is hidden or disabled";
+                    error = where + why;
                     return false;
                 }
                 const float x = (*rect)[0] + (*rect)[2] / 2.0f;
@@ -116,6 +100,28 @@ int runHeadless(Engine& engine, std::optional<InputScript> script, RunLimits lim
     }
     engine.trace().writeState(engine.time());
     return code;
+}
+
+std::optional<glm::vec4> tappableRect(Engine& engine, const std::string& path, std::string& why) {
+    GameObject* target = engine.findPath(path);
+    if (!target) {
+        why = "no active element of that name";
+        return std::nullopt;
+    }
+    std::optional<glm::vec4> rect;
+    bool isUi = false;
+    for (const auto& c : target->components()) {
+        if (auto* t = dynamic_cast<ClickTarget*>(c.get())) {
+            isUi = true;
+            if (c->isActiveAndEnabled()) rect = t->screenRect();
+            if (rect) break;
+        }
+    }
+    if (!isUi)
+        why = "the object is not a UI element that can be tapped";
+    else if (!rect)
+        why = "the element is hidden or disabled";
+    return rect;
 }
 
 }  // namespace eng

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <glm/vec4.hpp>
+
 #include "engine/core/InputScript.h"
 
 namespace eng {
@@ -45,5 +47,10 @@ class ScriptPlayer {
 // Runs frames until the limit or a quit. Writes the final state to the trace. Answers an
 // exit code.
 int runHeadless(Engine& engine, std::optional<InputScript> script, RunLimits limits);
+
+// The screen rectangle (x and y of its bottom-left corner, width, height, in pixels from the
+// screen's bottom-left) of the active UI element at `path`, where a script's click taps it;
+// none, with the reason in `why`, when there is nothing there to tap.
+std::optional<glm::vec4> tappableRect(Engine& engine, const std::string& path, std::string& why);
 
 }  // namespace eng

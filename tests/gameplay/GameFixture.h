@@ -16,6 +16,7 @@
 #include "engine/core/LaunchValues.h"
 #include "engine/render/Graphics.h"
 #include "gameplay/GameModel.h"
+#include "gameplay/TarnUrl.h"
 #include "scenes/Runtime.h"
 
 struct GameFixture : ::testing::Test {
@@ -30,7 +31,9 @@ struct GameFixture : ::testing::Test {
         config.screenWidth = width;
         config.screenHeight = height;
         config.assetsRoot = HOOPS_ASSETS_DIR;
+        // No server but those the test starts; the promotion and score addresses too.
         pointServers(config.settings);
+        TarnUrl::configure(config.settings);
         engine = std::make_unique<eng::Engine>(config);
         std::string error;
         engine->trace().open(dir.path() / "trace.jsonl", error);
@@ -42,6 +45,7 @@ struct GameFixture : ::testing::Test {
         graphics.reset();
         engine.reset();
         eng::LaunchValues::resetAll();
+        TarnUrl::configure(eng::Settings());
     }
 
     void steps(int n) {

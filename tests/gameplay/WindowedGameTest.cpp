@@ -15,6 +15,7 @@
 #include "gameplay/BallMovement.h"
 #include "gameplay/GameModel.h"
 #include "gameplay/PlayingGame.h"
+#include "gameplay/TarnUrl.h"
 #include "scenes/Runtime.h"
 #include "scenes/Scenes.h"
 #include "screens/GameStart.h"
@@ -55,6 +56,7 @@ TEST(WindowedGame, EveryTapAndSwipeCountsOnceAtEveryFrameRate) {
         config.screenHeight = kH;
         config.assetsRoot = HOOPS_ASSETS_DIR;
         pointServers(config.settings);
+        TarnUrl::configure(config.settings);
         eng::Engine engine(config);
         windowed::OffscreenWindow w(engine, kW, kH);
         if (!w.window) GTEST_SKIP() << "no offscreen GL here (Mesa's EGL): " << w.error;

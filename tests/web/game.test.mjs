@@ -27,6 +27,12 @@ function chromiumPath() {
 }
 
 let work, server, base, context, page;
+// What the game logged as an error or a warning (a shader that does not link, a sound that
+// does not decode): a run in the browser has none.
+const pageProblems = [];
+function assertQuiet() {
+  assert.deepEqual(pageProblems.splice(0), []);
+}
 // The sound question's screenshots, kept for a look (tests/web/run says where).
 const shotDir = process.env.HOOPS_WEB_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), "hoops-shots-"));
 const shots = { browser: path.join(shotDir, "browser.png"), desktop: path.join(shotDir, "desktop.png") };
@@ -62,6 +68,7 @@ before(async () => {
     isMobile: true, hasTouch: true });
   page = context.pages()[0] || (await context.newPage());
   page.on("pageerror", (e) => console.error("page error:", e.message));
+  page.on("console", (m) => { if (/^hoops: (error|warning)/.test(m.text())) pageProblems.push(m.text()); });
 });
 
 after(async () => {
@@ -184,6 +191,7 @@ test("a Classic game from the launch to the leaderboard, by touch", async () => 
   const board = await (await fetch(base + "/score/TopTenScore.aspx?mode=1&ecount=10&order=desc" +
                                    "&Gamecode=BasketBall_classic")).text();
   assert.match(board, new RegExp("Web_Player.*" + scored * 10), board);
+  assertQuiet();
 });
 
 // The preferences' file as the page has it, read with the sqlite3 program.
@@ -210,6 +218,7 @@ test("the preferences survive a reload", async () => {
   const after = await storedPrefs();
   assert.equal(after.time, "30");
   for (const [key, value] of Object.entries(before)) assert.equal(after[key], value, key);
+  assertQuiet();
 });
 
 

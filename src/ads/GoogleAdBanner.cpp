@@ -27,17 +27,6 @@ AdPosition position(bool top) {
 
 }  // namespace
 
-void GoogleAdBanner::resetToLaunchValues() {
-    mIsShowOnGoogleAdmobBanner = true;
-    mIsShowingAds = false;
-    mIsOnTop = false;
-    mIsFacebookLoaded = false;
-    mIsFacebookShowing = false;
-    mIsAdmobLoaded = false;
-    mIsBannerVisible = false;
-    mSizeOfbanner = BANNER_HEIGHT_50;
-}
-
 GoogleAdBanner::GoogleAdBanner(bool isTop) {
     mIsOnTop = isTop;
     _GooleAdPosition = position(isTop);

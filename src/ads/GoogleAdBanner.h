@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ads/AdNetwork.h"
+#include "engine/core/LaunchValues.h"
 
 namespace eng {
 class Routine;
@@ -15,18 +16,21 @@ class Routine;
 
 class GoogleAdBanner {
   public:
-    // Banner priority: the first network's unless the configuration says otherwise.
-    static inline bool mIsShowOnGoogleAdmobBanner = true;
-    // Banners are wanted on screen (between a show and a hide request).
-    static inline bool mIsShowingAds = false;
-    static inline bool mIsOnTop = false;
-    static inline bool mIsFacebookLoaded = false;
-    static inline bool mIsFacebookShowing = false;
-    static inline bool mIsAdmobLoaded = false;
-    static inline bool mIsBannerVisible = false;
-    // The second network's banner height in reference pixels.
-    static inline int mSizeOfbanner = 50;
     static constexpr int BANNER_HEIGHT_50 = 50;
+    // mIsShowOnGoogleAdmobBanner: banner priority, the first network's unless the
+    // configuration says otherwise. mIsShowingAds: banners are wanted on screen (between a
+    // show and a hide request). mSizeOfbanner: the second network's banner height in
+    // reference pixels.
+#define GOOGLE_AD_BANNER_STATICS(X)           \
+    X(bool, mIsShowOnGoogleAdmobBanner, true) \
+    X(bool, mIsShowingAds, false)             \
+    X(bool, mIsOnTop, false)                  \
+    X(bool, mIsFacebookLoaded, false)         \
+    X(bool, mIsFacebookShowing, false)        \
+    X(bool, mIsAdmobLoaded, false)            \
+    X(bool, mIsBannerVisible, false)          \
+    X(int, mSizeOfbanner, BANNER_HEIGHT_50)
+    GOOGLE_AD_BANNER_STATICS(LAUNCH_STATIC)
     static constexpr double REFRESH_SECONDS = 30.0;
     // Where a hidden second-network banner goes: far below the screen.
     static constexpr float OFF_SCREEN_OFFSET = 10000.0f;
@@ -41,7 +45,9 @@ class GoogleAdBanner {
     GoogleAdBanner(const GoogleAdBanner&) = delete;
     GoogleAdBanner& operator=(const GoogleAdBanner&) = delete;
 
-    void RequesGoogleAdBanner() { RequestBanner1(); }
+    void RequesGoogleAdBanner() {
+        RequestBanner1();
+    }
     void RequestBanner1();
     void SetPosition(bool aIsTop);
     void ShowGoogleBannerAdd();
@@ -52,10 +58,13 @@ class GoogleAdBanner {
     // RequestTarnAdsFull is going: the second network's view goes with it.
     void Dispose();
 
-    static void resetToLaunchValues();
+    LAUNCH_VALUES(GOOGLE_AD_BANNER_STATICS)
 
   private:
     void hideBoth();
     static void disposeView(const std::shared_ptr<AdView>& view);
     static eng::Routine RefreshRoutine();
 };
+
+inline const eng::LaunchValues kGoogleAdBannerLaunchValues{
+    "GoogleAdBanner", &GoogleAdBanner::resetToLaunchValues, &GoogleAdBanner::listLaunchValues};

@@ -19,29 +19,17 @@ eng::Engine& engine() {
 
 }  // namespace
 
-void RequestTarnAdsFull::resetToLaunchValues() {
-    interstitial.reset();
-    closedAd_.removeAll();
-    mIsSendCallback = false;
-    exitFrame_ = -1;
-    mIsStopExit = true;
-    mIsAdsShown = false;
-    _mIsFirstAd = false;
-    mIsAdmobFailed = mIsGoogleFailedForStart = false;
-    mISFbFailed = mIsFbFailedForStart = false;
-    mMainObject = nullptr;
-    mRoutineHost = nullptr;
-    _GoogleBannerTopAd.reset();
-    GoogleAdBanner::resetToLaunchValues();
-    StartAdsHandler::resetToLaunchValues();
-}
-
 namespace {
 struct AdsRun {};
 }  // namespace
 
 void RequestTarnAdsFull::beginRunIfNew() {
-    if (platform::beginsNewRun<AdsRun>()) resetToLaunchValues();
+    if (!platform::beginsNewRun<AdsRun>()) return;
+    // What an earlier run left in the statics of the ad components.
+    InterstitialAds::resetToLaunchValues();
+    resetToLaunchValues();
+    GoogleAdBanner::resetToLaunchValues();
+    StartAdsHandler::resetToLaunchValues();
 }
 
 RequestTarnAdsFull* RequestTarnAdsFull::GetInstance() {

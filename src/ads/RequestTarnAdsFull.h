@@ -31,32 +31,36 @@ class RequestTarnAdsFull : public eng::Component, public InterstitialAds {
   public:
     using AdClosedDelegate = eng::Sink<>;
 
-    // The first network's interstitial; the second's is per component.
-    static inline std::shared_ptr<AdView> interstitial;
+    // interstitial: the first network's interstitial; the second's is per component.
+    // The ad-finished event, consumed by each raise, is InterstitialAds::_mClosedAd.
+    // mIsStopExit holds it back until the start-of-app attempt is over. mIsAdsShown: an
+    // interstitial was shown (or chosen) less than 4 s ago. _mIsFirstAd: the start-of-app
+    // attempt is over. mMainObject, mRoutineHost: the kept object and its component.
+    // _GoogleBannerTopAd: the banner object, made by the first banner request.
+#define REQUEST_TARN_ADS_PUBLIC_STATICS(X)          \
+    X(std::shared_ptr<AdView>, interstitial, )      \
+    X(bool, mIsSendCallback, false)                 \
+    X(bool, mIsStopExit, true)                      \
+    X(bool, mIsAdsShown, false)                     \
+    X(bool, _mIsFirstAd, false)                     \
+    X(bool, mIsAdmobFailed, false)                  \
+    X(bool, mIsGoogleFailedForStart, false)         \
+    X(bool, mISFbFailed, false)                     \
+    X(bool, mIsFbFailedForStart, false)             \
+    X(eng::Ref<eng::GameObject>, mMainObject, )     \
+    X(eng::Ref<RequestTarnAdsFull>, mRoutineHost, ) \
+    X(std::unique_ptr<GoogleAdBanner>, _GoogleBannerTopAd, )
+    REQUEST_TARN_ADS_PUBLIC_STATICS(LAUNCH_STATIC)
     std::shared_ptr<AdView> interstitialAd;
     bool isFacebookAdLoaded = false;
 
-    // The ad-finished event, consumed by each raise: InterstitialAds::_mClosedAd.
-    static inline bool mIsSendCallback = false;
-    // Holds the ad-finished event back until the start-of-app attempt is over.
-    static inline bool mIsStopExit = true;
-    // An interstitial was shown (or chosen) less than 4 s ago.
-    static inline bool mIsAdsShown = false;
-    // The start-of-app attempt is over.
-    static inline bool _mIsFirstAd = false;
     // Seconds the start-of-app attempt may last: it checks 2 x WAIT_TIME - 1 times, 0.5 s apart.
     int WAIT_TIME = 9;
-    static inline bool mIsAdmobFailed = false, mIsGoogleFailedForStart = false;
-    static inline bool mISFbFailed = false, mIsFbFailedForStart = false;
     // The shuffle bag: digits drawn in this block of ten, and repeated draws in a row.
     std::string mUsedNumbers;
     int mCounterForRandom = 1;
     // Frame of the loading icon, 1 to 11.
     int mCounter = 1;
-    static inline eng::Ref<eng::GameObject> mMainObject;
-    static inline eng::Ref<RequestTarnAdsFull> mRoutineHost;
-    // The banner object, made by the first banner request.
-    static inline std::unique_ptr<GoogleAdBanner> _GoogleBannerTopAd;
 
     static constexpr double GUARD_SECONDS = 4.0;
     static constexpr double START_TICK_SECONDS = 0.5;
@@ -71,20 +75,26 @@ class RequestTarnAdsFull : public eng::Component, public InterstitialAds {
     // A request for an interstitial; the second network is only shown or loaded when the
     // argument is 1.
     void ShowInterstitial(int mIsShowFbForStart) override;
-    static void SetEventToNull() { closedAd_.removeAll(); }
+    static void SetEventToNull() {
+        closedAd_.removeAll();
+    }
 
     void LoadGoogle();
     void LoadFacebookAds();
     void ShowFacebookAds();
     bool IsGoogleAdLoaded() const;
-    bool IsAdLoaded() const { return IsGoogleAdLoaded(); }
+    bool IsAdLoaded() const {
+        return IsGoogleAdLoaded();
+    }
     // Hides the scene object "GiftButton" when there is one.
     void ShowHideGiftButton();
 
     // Banner entry points.
     static void ShowBannerAds(bool aIsTop);
     static void HideBannerAd();
-    static void HideLargeBannerAd() { HideBannerAd(); }
+    static void HideLargeBannerAd() {
+        HideBannerAd();
+    }
     static bool IsBannerVisible();
 
     // Finishes an attempt: the ad-finished event comes at the next frame.
@@ -92,14 +102,21 @@ class RequestTarnAdsFull : public eng::Component, public InterstitialAds {
     // 1 to 10, each once in every block of ten draws; 11 when drawing fails.
     int GetRandomNumber();
     // Seeds the shuffle bag (tests); it is seeded from the system otherwise.
-    void seedRandom(unsigned seed) { mRandom.seed(seed); }
+    void seedRandom(unsigned seed) {
+        mRandom.seed(seed);
+    }
 
     void awake() override;
     void update() override;
     void onDestroy() override;
 
-    // Forgets what an earlier run left in the statics of the ad components.
-    static void resetToLaunchValues();
+    // Forgets what an earlier run left in its statics (each ad component's own list resets
+    // that component's).
+    // exitFrame_ is private, declared below.
+#define REQUEST_TARN_ADS_PRIVATE_STATICS(X) X(long, exitFrame_, -1)
+#define REQUEST_TARN_ADS_STATICS(X) \
+    REQUEST_TARN_ADS_PUBLIC_STATICS(X) REQUEST_TARN_ADS_PRIVATE_STATICS(X)
+    LAUNCH_VALUES(REQUEST_TARN_ADS_STATICS)
     // Resets them once at the start of each run, whichever ad component wakes first.
     static void beginRunIfNew();
 
@@ -113,12 +130,13 @@ class RequestTarnAdsFull : public eng::Component, public InterstitialAds {
     eng::Routine GuardRoutine();
 
     std::mt19937 mRandom{std::random_device{}()};
-    static inline long exitFrame_ = -1;
+    REQUEST_TARN_ADS_PRIVATE_STATICS(LAUNCH_STATIC)
     bool mSubscribed = false;
 };
 
 inline const eng::LaunchValues kRequestTarnAdsFullLaunchValues{
-    "RequestTarnAdsFull", &RequestTarnAdsFull::resetToLaunchValues};
+    "RequestTarnAdsFull", &RequestTarnAdsFull::resetToLaunchValues,
+    &RequestTarnAdsFull::listLaunchValues};
 
 // The kept "TarnAdsHandler" object with its component, for the launch scene.
 eng::GameObject& makeTarnAdsHandler(eng::Engine& engine);

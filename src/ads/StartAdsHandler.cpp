@@ -41,16 +41,6 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-void StartAdsHandler::resetToLaunchValues() {
-    mIsTestStatic = false;
-    FACEBOOK_ID = TarnAdsId::FACEBOOK_ID;
-    GOOGLE_INTERESTITIAL = TarnAdsId::GOOGLE_INTERESTITIAL;
-    GOOGLE_BANNER = TarnAdsId::GOOGLE_BANNER;
-    mGoogleShowPercentage = 11;
-    mSceneName = "MainMenu";
-    mStopStartAds = false;
-}
-
 std::string StartAdsHandler::GetGoogleId() {
     if (mIsTestStatic) return TarnAdsId::GOOGLE_INTERESTITIAL_TEST;
     return prefs().getString(KEY_GOOGLE_AD, GOOGLE_INTERESTITIAL);

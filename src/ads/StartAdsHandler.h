@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <string>
 
+#include "ads/TarnAdsId.h"
 #include "engine/core/Component.h"
+#include "engine/core/LaunchValues.h"
 
 namespace eng {
 class Engine;
@@ -23,16 +25,18 @@ class StartAdsHandler : public eng::Component {
   public:
     // Test mode, set on the scene object; the accessors see it once the component exists.
     bool mIsTestEnable = false;
-    static inline bool mIsTestStatic = false;
-    // Defaults of the stored ids; in test mode the first network's become its test ids.
-    static inline std::string FACEBOOK_ID;
-    static inline std::string GOOGLE_INTERESTITIAL;
-    static inline std::string GOOGLE_BANNER;
-    // Numbers of the shuffle bag up to this + 1 prefer the first network; not stored.
-    static inline int mGoogleShowPercentage = 11;
-
-    static inline std::string mSceneName = "MainMenu";
-    static inline bool mStopStartAds = false;
+    // FACEBOOK_ID, GOOGLE_INTERESTITIAL, GOOGLE_BANNER: defaults of the stored ids; in test
+    // mode the first network's become its test ids. mGoogleShowPercentage: numbers of the
+    // shuffle bag up to this + 1 prefer the first network; not stored.
+#define START_ADS_HANDLER_STATICS(X)                                      \
+    X(bool, mIsTestStatic, false)                                         \
+    X(std::string, FACEBOOK_ID, TarnAdsId::FACEBOOK_ID)                   \
+    X(std::string, GOOGLE_INTERESTITIAL, TarnAdsId::GOOGLE_INTERESTITIAL) \
+    X(std::string, GOOGLE_BANNER, TarnAdsId::GOOGLE_BANNER)               \
+    X(int, mGoogleShowPercentage, 11)                                     \
+    X(std::string, mSceneName, "MainMenu")                                \
+    X(bool, mStopStartAds, false)
+    START_ADS_HANDLER_STATICS(LAUNCH_STATIC)
 
     // The stored keys.
     static inline const std::string KEY_GOOGLE_AD = "GOOGLE_AD";
@@ -57,7 +61,9 @@ class StartAdsHandler : public eng::Component {
     static std::string IsShowFacebook();
     static bool IsWaitForGoogleAd();
     static int IsShowFbOnStart();
-    static int GetGoogleShowPercentage() { return mGoogleShowPercentage; }
+    static int GetGoogleShowPercentage() {
+        return mGoogleShowPercentage;
+    }
 
     // Loads mSceneName: the ad-finished event's receiver.
     void callBackFromGoogleAds();
@@ -73,12 +79,15 @@ class StartAdsHandler : public eng::Component {
     void awake() override;
 
     // The built-in defaults again (a new run, tests).
-    static void resetToLaunchValues();
+    LAUNCH_VALUES(START_ADS_HANDLER_STATICS)
 
   private:
     eng::Routine ReadSeverAdsId();
     bool mAdsStatusEnumerator = false;  // the request routine is running
 };
+
+inline const eng::LaunchValues kStartAdsHandlerLaunchValues{
+    "StartAdsHandler", &StartAdsHandler::resetToLaunchValues, &StartAdsHandler::listLaunchValues};
 
 // The launch scene's "StartAdsHandler" object; test mode from the setting ads_test_mode.
 eng::GameObject& makeStartAdsHandler(eng::Engine& engine);

@@ -28,12 +28,6 @@ eng::Rigidbody* BallMovement::body() const {
     return gameObject().getComponent<eng::Rigidbody>();
 }
 
-void BallMovement::resetToLaunchValues() {
-    _isNewGameClick = false;
-    _BallTexture = nullptr;
-    updatecounter = 0;
-}
-
 void BallMovement::awake() {
     eng::Engine& engine = eng::Engine::instance();
     const int far = GameModel::_CameraFarCount;

@@ -31,10 +31,12 @@ class BallMovement : public eng::Component {
     bool isTouchBall = false;
     bool isTouchreleased = false;
 
-    static inline bool _isNewGameClick = false;
-    static inline eng::TexturePtr _BallTexture;
-    static inline int updatecounter = 0;
-    static void resetToLaunchValues();
+#define BALL_MOVEMENT_STATICS(X)       \
+    X(bool, _isNewGameClick, false)    \
+    X(eng::TexturePtr, _BallTexture, ) \
+    X(int, updatecounter, 0)
+    BALL_MOVEMENT_STATICS(LAUNCH_STATIC)
+    LAUNCH_VALUES(BALL_MOVEMENT_STATICS)
 
     void awake() override;
     void fixedUpdate() override;
@@ -56,5 +58,5 @@ class BallMovement : public eng::Component {
     float screenH() const;
 };
 
-inline const eng::LaunchValues kBallMovementLaunchValues{"BallMovement",
-                                                         &BallMovement::resetToLaunchValues};
+inline const eng::LaunchValues kBallMovementLaunchValues{
+    "BallMovement", &BallMovement::resetToLaunchValues, &BallMovement::listLaunchValues};

@@ -7,15 +7,14 @@
 
 class GameFlow {
   public:
-    // The menu opens on the selection panel (returning from a game).
-    static inline bool mIsShowLevelScreen = false;
-    // A game was started since the menu last opened.
-    static inline bool mIsUserComingAfterPlayingGame = false;
-
-    static void resetToLaunchValues() {
-        mIsShowLevelScreen = false;
-        mIsUserComingAfterPlayingGame = false;
-    }
+    // mIsShowLevelScreen: the menu opens on the selection panel (returning from a game).
+    // mIsUserComingAfterPlayingGame: a game was started since the menu last opened.
+#define GAME_FLOW_STATICS(X)           \
+    X(bool, mIsShowLevelScreen, false) \
+    X(bool, mIsUserComingAfterPlayingGame, false)
+    GAME_FLOW_STATICS(LAUNCH_STATIC)
+    LAUNCH_VALUES(GAME_FLOW_STATICS)
 };
 
-inline const eng::LaunchValues kGameFlowLaunchValues{"GameFlow", &GameFlow::resetToLaunchValues};
+inline const eng::LaunchValues kGameFlowLaunchValues{"GameFlow", &GameFlow::resetToLaunchValues,
+                                                     &GameFlow::listLaunchValues};

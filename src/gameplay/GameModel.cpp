@@ -37,20 +37,3 @@ void GameModel::ResetAgainGame2() {
     prefs().setInt("goalattacktime", prefs().getInt("goalattacktime", 15) + 15);
     ResetAllGameMemeber1();
 }
-
-void GameModel::resetToLaunchValues() {
-    _GameState = GameStatePlaying;
-    _GamePlayMode = Classic;
-    _TotalScore = 0;
-    _BallLeft1 = 4;
-    _GameTimeLeft1 = 30;
-    _CameraFarCount = 0;
-    _BallSelected = 1;
-    _SoundSelected = 1;
-    _BallScored = 0;
-    _TimeOnGoal = 0;
-    _BallScoreTarget1 = 0;
-    _isSoundEnabled = true;
-    _isBallThrown = false;
-    _isCameraZoom = true;
-}

@@ -26,20 +26,23 @@ class GameModel {
         GoalAttack = 3,
     };
 
-    static inline GameState _GameState = GameStatePlaying;
-    static inline PlayMode _GamePlayMode = Classic;
-    static inline std::int32_t _TotalScore = 0;
-    static inline std::int32_t _BallLeft1 = 4;
-    static inline std::int32_t _GameTimeLeft1 = 30;
-    static inline std::int32_t _CameraFarCount = 0;
-    static inline std::int32_t _BallSelected = 1;
-    static inline std::int32_t _SoundSelected = 1;
-    static inline std::int32_t _BallScored = 0;
-    static inline std::int32_t _TimeOnGoal = 0;
-    static inline std::int32_t _BallScoreTarget1 = 0;
-    static inline bool _isSoundEnabled = true;
-    static inline bool _isBallThrown = false;
-    static inline bool _isCameraZoom = true;
+    // The model's statics, each with its launch value (engine/core/LaunchValues.h).
+#define GAME_MODEL_STATICS(X)                  \
+    X(GameState, _GameState, GameStatePlaying) \
+    X(PlayMode, _GamePlayMode, Classic)        \
+    X(std::int32_t, _TotalScore, 0)            \
+    X(std::int32_t, _BallLeft1, 4)             \
+    X(std::int32_t, _GameTimeLeft1, 30)        \
+    X(std::int32_t, _CameraFarCount, 0)        \
+    X(std::int32_t, _BallSelected, 1)          \
+    X(std::int32_t, _SoundSelected, 1)         \
+    X(std::int32_t, _BallScored, 0)            \
+    X(std::int32_t, _TimeOnGoal, 0)            \
+    X(std::int32_t, _BallScoreTarget1, 0)      \
+    X(bool, _isSoundEnabled, true)             \
+    X(bool, _isBallThrown, false)              \
+    X(bool, _isCameraZoom, true)
+    GAME_MODEL_STATICS(LAUNCH_STATIC)
 
     // Prepares a new game (or goal-attack stage) of the current mode: four balls, no score,
     // the clock from the stored game time. Never touches the state, the camera or the ball.
@@ -54,7 +57,7 @@ class GameModel {
     static void ResetAgainGame2();
 
     // Back to the values at launch (tests, and a fresh start of the headless runner).
-    static void resetToLaunchValues();
+    LAUNCH_VALUES(GAME_MODEL_STATICS)
 
     // The goal-attack target for a stage length: 25 % below 60 s, 28 % from 60 s on.
     static std::int32_t goalTargetFor(std::int32_t stageSeconds);
@@ -62,4 +65,5 @@ class GameModel {
     GameModel() = delete;
 };
 
-inline const eng::LaunchValues kGameModelLaunchValues{"GameModel", &GameModel::resetToLaunchValues};
+inline const eng::LaunchValues kGameModelLaunchValues{"GameModel", &GameModel::resetToLaunchValues,
+                                                      &GameModel::listLaunchValues};

@@ -45,14 +45,12 @@ class PlayingGame : public eng::Component {
     static constexpr const char* HELP_CANVAS = "HelpCanvas";
     static constexpr const char* GAME_OVER_DIALOG = "GameOverDialog";
 
-    static inline eng::Ref<eng::GameObject> mGamePausedDialog;
-    static inline eng::Ref<eng::GameObject> mHelp;
-    static inline bool isShowingPopup = false;
-    static void resetToLaunchValues() {
-        mGamePausedDialog = nullptr;
-        mHelp = nullptr;
-        isShowingPopup = false;
-    }
+#define PLAYING_GAME_STATICS(X)                       \
+    X(eng::Ref<eng::GameObject>, mGamePausedDialog, ) \
+    X(eng::Ref<eng::GameObject>, mHelp, )             \
+    X(bool, isShowingPopup, false)
+    PLAYING_GAME_STATICS(LAUNCH_STATIC)
+    LAUNCH_VALUES(PLAYING_GAME_STATICS)
 
     void awake() override;
     void fixedUpdate() override;
@@ -86,12 +84,16 @@ class PlayingGame : public eng::Component {
     static bool gameOverDialogShowing();
     // The goal panel's moves follow the screen's height; sizes and distances from the edges
     // follow the smaller ratio.
-    float sy(float y) const { return y * static_cast<float>(_ScreenHeight) / 800.0f; }
-    float su(float v) const { return ScaleUniform(v, _ScreenWidth, _ScreenHeight); }
+    float sy(float y) const {
+        return y * static_cast<float>(_ScreenHeight) / 800.0f;
+    }
+    float su(float v) const {
+        return ScaleUniform(v, _ScreenWidth, _ScreenHeight);
+    }
     // The banner's event is static and outlives this scene: the connection goes with the
     // controller, so a game scene that has been left is never told of a later banner.
     eng::ScopedConnection bannerEnded_;
 };
 
-inline const eng::LaunchValues kPlayingGameLaunchValues{"PlayingGame",
-                                                        &PlayingGame::resetToLaunchValues};
+inline const eng::LaunchValues kPlayingGameLaunchValues{
+    "PlayingGame", &PlayingGame::resetToLaunchValues, &PlayingGame::listLaunchValues};

@@ -7,7 +7,7 @@
 // plugged or found: the call is skipped and the game's defaults stay.
 //
 // To call up from gameplay, add an interface here with the object name it is found by; a
-// static slot gets a resetToLaunchValues entry below.
+// static slot goes in the interface's list of statics, which empties it for a fresh process.
 #pragma once
 
 #include <string>
@@ -20,8 +20,10 @@
 class OneShotSounds {
   public:
     static constexpr const char* OBJECT = "OneShotPlayer";
-    // The player that woke last.
-    static inline eng::Port<OneShotSounds> mInstance;
+    // mInstance: the player that woke last.
+#define ONE_SHOT_SOUNDS_STATICS(X) X(eng::Port<OneShotSounds>, mInstance, )
+    ONE_SHOT_SOUNDS_STATICS(LAUNCH_STATIC)
+    LAUNCH_VALUES(ONE_SHOT_SOUNDS_STATICS)
 
     // Clips: 0 basket, 1 new best, 2 ball on the floor, 3 end of game.
     virtual void PlayOneShot(int aIndexOfClip) = 0;
@@ -36,7 +38,11 @@ class MessageBannerPort {
   public:
     // The first banner ends a game ("Game Over", "Time Over"); the second tells news ("You got
     // your best score!").
-    static inline eng::Port<MessageBannerPort> mGameMessage, mGameMessage1;
+#define MESSAGE_BANNER_PORT_STATICS(X)              \
+    X(eng::Port<MessageBannerPort>, mGameMessage, ) \
+    X(eng::Port<MessageBannerPort>, mGameMessage1, )
+    MESSAGE_BANNER_PORT_STATICS(LAUNCH_STATIC)
+    LAUNCH_VALUES(MESSAGE_BANNER_PORT_STATICS)
 
     // Shows the banner with the text, its animation from the start.
     virtual void ShowMessage(const std::string& aText) = 0;
@@ -70,9 +76,12 @@ class HousePromotion {
 // The event is static, so a subscription does not need the component to exist.
 class InterstitialAds {
   protected:
-    static inline eng::Signal<> closedAd_;  // raised by the implementation
+    // closedAd_: raised by the implementation.
+#define INTERSTITIAL_ADS_STATICS(X) X(eng::Signal<>, closedAd_, )
+    INTERSTITIAL_ADS_STATICS(LAUNCH_STATIC)
 
   public:
+    LAUNCH_VALUES(INTERSTITIAL_ADS_STATICS)
     static constexpr const char* OBJECT = "TarnAdsHandler";
 
     // The ad-finished event: one frame after an attempt ends; a subscription is consumed by
@@ -99,13 +108,19 @@ class GameOverDialogPort {
     };
 
   protected:
-    static inline eng::Signal<EGameOverEvents> handleGameEvent_;  // raised by the dialog
+    // handleGameEvent_: raised by the dialog.
+#define GAME_OVER_PORT_PROTECTED_STATICS(X) X(eng::Signal<EGameOverEvents>, handleGameEvent_, )
+    GAME_OVER_PORT_PROTECTED_STATICS(LAUNCH_STATIC)
 
   public:
     using HandleGameOverDelegate = eng::Sink<EGameOverEvents>;
     // Told the player's choice; a press of replay forgets every receiver afterwards.
     static inline HandleGameOverDelegate mHandleGameEvent1{handleGameEvent_};
-    static inline eng::Port<GameOverDialogPort> mInstance;
+#define GAME_OVER_PORT_PUBLIC_STATICS(X) X(eng::Port<GameOverDialogPort>, mInstance, )
+    GAME_OVER_PORT_PUBLIC_STATICS(LAUNCH_STATIC)
+#define GAME_OVER_PORT_STATICS(X) \
+    GAME_OVER_PORT_PROTECTED_STATICS(X) GAME_OVER_PORT_PUBLIC_STATICS(X)
+    LAUNCH_VALUES(GAME_OVER_PORT_STATICS)
 
     virtual void showGameOverDialog(int aCurrentLocalScore, int aLocalTopScore,
                                     const std::string& aPlayerName, const std::string& aGameCode,
@@ -119,13 +134,13 @@ class GameOverDialogPort {
     ~GameOverDialogPort() = default;
 };
 
-// The plugged slots, emptied for a fresh process.
-struct GamePorts {
-    static void resetToLaunchValues() {
-        OneShotSounds::mInstance.unplug();
-        MessageBannerPort::mGameMessage.unplug();
-        MessageBannerPort::mGameMessage1.unplug();
-        GameOverDialogPort::mInstance.unplug();
-    }
-};
-inline const eng::LaunchValues kGamePortsLaunchValues{"GamePorts", &GamePorts::resetToLaunchValues};
+inline const eng::LaunchValues kOneShotSoundsLaunchValues{
+    "OneShotSounds", &OneShotSounds::resetToLaunchValues, &OneShotSounds::listLaunchValues};
+inline const eng::LaunchValues kMessageBannerPortLaunchValues{
+    "MessageBannerPort", &MessageBannerPort::resetToLaunchValues,
+    &MessageBannerPort::listLaunchValues};
+inline const eng::LaunchValues kInterstitialAdsLaunchValues{
+    "InterstitialAds", &InterstitialAds::resetToLaunchValues, &InterstitialAds::listLaunchValues};
+inline const eng::LaunchValues kGameOverDialogPortLaunchValues{
+    "GameOverDialogPort", &GameOverDialogPort::resetToLaunchValues,
+    &GameOverDialogPort::listLaunchValues};

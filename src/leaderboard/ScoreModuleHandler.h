@@ -33,7 +33,8 @@ class LoadTextFromServer;
 class LoadImageFromServer;
 
 class ScoreModuleHandler : public eng::Component {
-    static inline eng::Signal<> sBackButton_;
+#define SCORE_MODULE_PRIVATE_STATICS(X) X(eng::Signal<>, sBackButton_, )
+    SCORE_MODULE_PRIVATE_STATICS(LAUNCH_STATIC)
 
   public:
     static constexpr const char* DIALOG = "LeaderBoardDlg";
@@ -52,10 +53,12 @@ class ScoreModuleHandler : public eng::Component {
     // Over the empty rows of a board nobody has played yet.
     static constexpr const char* EMPTY_TEXT = "LeaderboardEmptyText";
 
-    // The dialog object; unset, or gone with its scene, until a handler finds it.
-    static inline eng::Ref<eng::GameObject> mLeaderBoardDialog;
-    // The row whose flag comes next, 1 to 10.
-    static inline int mCounterForFlag = 1;
+    // mLeaderBoardDialog: the dialog object; unset, or gone with its scene, until a handler
+    // finds it. mCounterForFlag: the row whose flag comes next, 1 to 10.
+#define SCORE_MODULE_PUBLIC_STATICS(X)                 \
+    X(eng::Ref<eng::GameObject>, mLeaderBoardDialog, ) \
+    X(int, mCounterForFlag, 1)
+    SCORE_MODULE_PUBLIC_STATICS(LAUNCH_STATIC)
     using HandleBackButton = eng::Sink<>;
     // Told of the back key while the dialog shows; the dialog then closes.
     static inline HandleBackButton _BackButtonEvent{sBackButton_};
@@ -84,11 +87,8 @@ class ScoreModuleHandler : public eng::Component {
     void LoadedCountryFlagUrl(std::string aUrl);
     void TextureLoaded(eng::TexturePtr aTexture);
 
-    static void resetToLaunchValues() {
-        mLeaderBoardDialog = nullptr;
-        mCounterForFlag = 1;
-        sBackButton_.removeAll();
-    }
+#define SCORE_MODULE_STATICS(X) SCORE_MODULE_PUBLIC_STATICS(X) SCORE_MODULE_PRIVATE_STATICS(X)
+    LAUNCH_VALUES(SCORE_MODULE_STATICS)
 
   private:
     // Stops every answer still owed to an earlier opening from reaching this dialog.
@@ -105,7 +105,8 @@ class ScoreModuleHandler : public eng::Component {
 };
 
 inline const eng::LaunchValues kScoreModuleHandlerLaunchValues{
-    "ScoreModuleHandler", &ScoreModuleHandler::resetToLaunchValues};
+    "ScoreModuleHandler", &ScoreModuleHandler::resetToLaunchValues,
+    &ScoreModuleHandler::listLaunchValues};
 
 // Builds the dialog "LeaderBoardDlg" (hidden by its handler at creation) with its rows, the
 // tabs "LeaderboardClassicTab", "LeaderboardTimeAttackTab", "LeaderboardGoalAttackTab" and

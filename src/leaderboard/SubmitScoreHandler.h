@@ -37,9 +37,13 @@ class SubmitScoreHandler : public eng::Component {
   public:
     enum EButtonIds { ESubmitScore = 1, ECancelScore = 2, ECountrySelect = 3 };
 
-    static inline eng::Ref<eng::GameObject> mSumbitScoreObject;  // "SubmitScoreDlg"
-    static inline std::string mPlayerName, mCountryName;
-    static inline int mScore = 0;
+    // mSumbitScoreObject: "SubmitScoreDlg".
+#define SUBMIT_SCORE_STATICS(X)                        \
+    X(eng::Ref<eng::GameObject>, mSumbitScoreObject, ) \
+    X(std::string, mPlayerName, )                      \
+    X(std::string, mCountryName, )                     \
+    X(int, mScore, 0)
+    SUBMIT_SCORE_STATICS(LAUNCH_STATIC)
     static inline const std::string PLAYER_NAME_PREFEB = "player_name";
     static constexpr const char* PLAYER_COUNTRY_NAME = "country_name";
     static constexpr std::size_t MAX_NAME_CHARACTERS = 32;
@@ -72,12 +76,7 @@ class SubmitScoreHandler : public eng::Component {
     // Why a name (or a country) cannot be sent, as a message for the player; none when it can.
     static std::optional<std::string> refusal(const std::string& text, bool isCountry);
 
-    static void resetToLaunchValues() {
-        mSumbitScoreObject = nullptr;
-        mPlayerName.clear();
-        mCountryName.clear();
-        mScore = 0;
-    }
+    LAUNCH_VALUES(SUBMIT_SCORE_STATICS)
 
   private:
     void submitScore();
@@ -94,7 +93,8 @@ class SubmitScoreHandler : public eng::Component {
 };
 
 inline const eng::LaunchValues kSubmitScoreHandlerLaunchValues{
-    "SubmitScoreHandler", &SubmitScoreHandler::resetToLaunchValues};
+    "SubmitScoreHandler", &SubmitScoreHandler::resetToLaunchValues,
+    &SubmitScoreHandler::listLaunchValues};
 
 // Builds the dialog "SubmitScoreDlg", hidden by its component at creation. Its controls are
 // "PlayerNameField", "CountryNameField", "CountrySelectButton" (the country picker),

@@ -30,9 +30,11 @@ class BackgroundMusicHandler : public eng::Component {
   public:
     AudioClipList _AudioClips;  // the three selectable tracks
     int mLastPlayedMusicIndex = -1;
-    // The sound switch of the whole game; each launch starts silent until the player answers.
-    static inline bool mIsSoundEnabled = false;
-    static void resetToLaunchValues() { mIsSoundEnabled = false; }
+    // mIsSoundEnabled: the sound switch of the whole game; each launch starts silent until
+    // the player answers.
+#define BACKGROUND_MUSIC_STATICS(X) X(bool, mIsSoundEnabled, false)
+    BACKGROUND_MUSIC_STATICS(LAUNCH_STATIC)
+    LAUNCH_VALUES(BACKGROUND_MUSIC_STATICS)
 
     void awake() override;
     // Starts the stored track ("MusicIndex", default 2) if nothing plays; `aIndex` is not used.
@@ -49,18 +51,23 @@ class BackgroundMusicHandler : public eng::Component {
 class OneShotAudioPlayer : public eng::Component, public OneShotSounds {
   public:
     AudioClipList _AudioClips;  // 0 basket, 1 new best, 2 ball on the floor, 3 end of game
-    static inline eng::Ref<OneShotAudioPlayer> mObject;
+#define ONE_SHOT_PLAYER_STATICS(X) X(eng::Ref<OneShotAudioPlayer>, mObject, )
+    ONE_SHOT_PLAYER_STATICS(LAUNCH_STATIC)
+    LAUNCH_VALUES(ONE_SHOT_PLAYER_STATICS)
 
-    static OneShotAudioPlayer* getInstance() { return mObject.get(); }
-    static void resetToLaunchValues() { mObject = nullptr; }
+    static OneShotAudioPlayer* getInstance() {
+        return mObject.get();
+    }
     void awake() override;
     void PlayOneShot(int aIndexOfClip) override;
 };
 
 inline const eng::LaunchValues kBackgroundMusicLaunchValues{
-    "BackgroundMusicHandler", &BackgroundMusicHandler::resetToLaunchValues};
+    "BackgroundMusicHandler", &BackgroundMusicHandler::resetToLaunchValues,
+    &BackgroundMusicHandler::listLaunchValues};
 inline const eng::LaunchValues kOneShotLaunchValues{"OneShotAudioPlayer",
-                                                    &OneShotAudioPlayer::resetToLaunchValues};
+                                                    &OneShotAudioPlayer::resetToLaunchValues,
+                                                    &OneShotAudioPlayer::listLaunchValues};
 
 class AudioPlayer : public eng::Component {
   public:

@@ -17,28 +17,38 @@ using MessageAnimationCompleted = eng::Sink<>;
 template <class Self>
 class MessageBanner : public eng::Component, public MessageBannerPort {
   public:
-    // The panel: the canvas that holds the banner.
-    static inline eng::Ref<eng::GameObject> mPanel;
+    // mPanel: the canvas that holds the banner.
+#define MESSAGE_BANNER_PUBLIC_STATICS(X) X(eng::Ref<eng::GameObject>, mPanel, )
+    MESSAGE_BANNER_PUBLIC_STATICS(LAUNCH_STATIC)
 
   private:
-    static inline eng::Signal<> animationCompleted_;
+#define MESSAGE_BANNER_PRIVATE_STATICS(X) X(eng::Signal<>, animationCompleted_, )
+    MESSAGE_BANNER_PRIVATE_STATICS(LAUNCH_STATIC)
 
   public:
     static inline MessageAnimationCompleted _EventMsgAnimCompleted{animationCompleted_};
 
-    static Self* GetInstance() { return mPanel ? mPanel->getComponentInChildren<Self>() : nullptr; }
-    static bool IsVisible() { return mPanel && mPanel->activeInHierarchy(); }
-    static void ResetEvent() { animationCompleted_.removeAll(); }
-    static void resetToLaunchValues() {
-        mPanel = nullptr;
-        ResetEvent();
+    static Self* GetInstance() {
+        return mPanel ? mPanel->getComponentInChildren<Self>() : nullptr;
     }
+    static bool IsVisible() {
+        return mPanel && mPanel->activeInHierarchy();
+    }
+    static void ResetEvent() {
+        animationCompleted_.removeAll();
+    }
+#define MESSAGE_BANNER_STATICS(X) MESSAGE_BANNER_PUBLIC_STATICS(X) MESSAGE_BANNER_PRIVATE_STATICS(X)
+    LAUNCH_VALUES(MESSAGE_BANNER_STATICS)
 
     void awake() override;
     // Shows the banner with the text, its animation from the start.
     void ShowMessage(const std::string& aText) override;
-    bool IsShowing() const override { return IsVisible(); }
-    eng::Sink<>& AnimationCompletedEvent() override { return _EventMsgAnimCompleted; }
+    bool IsShowing() const override {
+        return IsVisible();
+    }
+    eng::Sink<>& AnimationCompletedEvent() override {
+        return _EventMsgAnimCompleted;
+    }
     // Called by the animation clip at its end.
     void AnimationCompleted();
     void AnimationCompletedWE();
@@ -55,9 +65,11 @@ class GameMessageHandler1 : public MessageBanner<GameMessageHandler1> {
 };
 
 inline const eng::LaunchValues kGameMessageLaunchValues{"GameMessageHandler",
-                                                        &GameMessageHandler::resetToLaunchValues};
+                                                        &GameMessageHandler::resetToLaunchValues,
+                                                        &GameMessageHandler::listLaunchValues};
 inline const eng::LaunchValues kGameMessage1LaunchValues{"GameMessageHandler1",
-                                                         &GameMessageHandler1::resetToLaunchValues};
+                                                         &GameMessageHandler1::resetToLaunchValues,
+                                                         &GameMessageHandler1::listLaunchValues};
 
 namespace eng {
 class Engine;

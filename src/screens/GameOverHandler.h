@@ -28,9 +28,13 @@ class LoadImageFromServer;
 // controller's view of this dialog.
 class GameOverHandler : public eng::Component, public GameOverDialogPort {
   public:
-    static inline eng::Ref<eng::GameObject> mGameOverDialog;  // "GameOverDialog"
-    // The world's best entry last received.
-    static inline std::string mGlobalPlayerName, mGlobalCountryName, mGlobalTopScore;
+    // mGameOverDialog: "GameOverDialog"; mGlobal*: the world's best entry last received.
+#define GAME_OVER_HANDLER_STATICS(X)                \
+    X(eng::Ref<eng::GameObject>, mGameOverDialog, ) \
+    X(std::string, mGlobalPlayerName, )             \
+    X(std::string, mGlobalCountryName, )            \
+    X(std::string, mGlobalTopScore, )
+    GAME_OVER_HANDLER_STATICS(LAUNCH_STATIC)
 
     std::string mGameCode;
     std::shared_ptr<LoadImageFromServer> mImageLoader;
@@ -47,20 +51,18 @@ class GameOverHandler : public eng::Component, public GameOverDialogPort {
     void showGameOverDialog(int aCurrentLocalScore, int aLocalTopScore,
                             const std::string& aPlayerName, const std::string& aGameCode,
                             const std::string& aTitle) override;
-    bool IsShowing() const override { return IsVisible(); }
-    std::string PlayerName() const override { return GetPlayerName(); }
+    bool IsShowing() const override {
+        return IsVisible();
+    }
+    std::string PlayerName() const override {
+        return GetPlayerName();
+    }
     void HandleGameOverDialogEvent(int aEventNumber);
     void TextLoaded(std::string aText);
     void FlagLoaded(eng::TexturePtr aTexture);
     void DialogClosed();
 
-    static void resetToLaunchValues() {
-        handleGameEvent_.removeAll();
-        mGameOverDialog = nullptr;
-        mGlobalPlayerName.clear();
-        mGlobalCountryName.clear();
-        mGlobalTopScore.clear();
-    }
+    LAUNCH_VALUES(GAME_OVER_HANDLER_STATICS)
 
   private:
     void hide();
@@ -70,5 +72,5 @@ class GameOverHandler : public eng::Component, public GameOverDialogPort {
 // "GameOverSubmitButton", "GameOverReplayButton" and "GameOverCloseButton".
 eng::GameObject& buildGameOverDialog(eng::Engine& engine);
 
-inline const eng::LaunchValues kGameOverHandlerLaunchValues{"GameOverHandler",
-                                                            &GameOverHandler::resetToLaunchValues};
+inline const eng::LaunchValues kGameOverHandlerLaunchValues{
+    "GameOverHandler", &GameOverHandler::resetToLaunchValues, &GameOverHandler::listLaunchValues};

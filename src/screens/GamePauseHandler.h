@@ -24,12 +24,16 @@ class GamePauseHandler : public eng::Component {
     enum EGamePauseEvents { EAdsClicked = 1, EBackKeyClicked = 2, EResume = 3, EPlayAgain = 4 };
     using HandleGamePauseDelegate = eng::Sink<EGamePauseEvents>;
 
-    static inline eng::Ref<eng::GameObject> mGamePauseOject;  // "GamePauseDialog"
-    static inline eng::Ref<eng::GameObject> mTextureLoader;   // tagged "textureloadertag"
+    // mGamePauseOject: "GamePauseDialog"; mTextureLoader: tagged "textureloadertag".
+#define GAME_PAUSE_HANDLER_PUBLIC_STATICS(X)        \
+    X(eng::Ref<eng::GameObject>, mGamePauseOject, ) \
+    X(eng::Ref<eng::GameObject>, mTextureLoader, )
+    GAME_PAUSE_HANDLER_PUBLIC_STATICS(LAUNCH_STATIC)
     static constexpr const char* FALLBACK_PICTURE = "TarnAdsDialog/promo3";
 
   private:
-    static inline eng::Signal<EGamePauseEvents> handleGameEvent_;
+#define GAME_PAUSE_HANDLER_PRIVATE_STATICS(X) X(eng::Signal<EGamePauseEvents>, handleGameEvent_, )
+    GAME_PAUSE_HANDLER_PRIVATE_STATICS(LAUNCH_STATIC)
 
   public:
     static inline HandleGamePauseDelegate _mHandleGameEvent{handleGameEvent_};
@@ -44,15 +48,14 @@ class GamePauseHandler : public eng::Component {
     void HandleGamePauseEvents(int aEventKey);
     void TextureLoaded(eng::TexturePtr aTexture);
 
-    static void resetToLaunchValues() {
-        handleGameEvent_.removeAll();
-        mGamePauseOject = nullptr;
-        mTextureLoader = nullptr;
-    }
+#define GAME_PAUSE_HANDLER_STATICS(X) \
+    GAME_PAUSE_HANDLER_PUBLIC_STATICS(X) GAME_PAUSE_HANDLER_PRIVATE_STATICS(X)
+    LAUNCH_VALUES(GAME_PAUSE_HANDLER_STATICS)
 };
 
-inline const eng::LaunchValues kGamePauseHandlerLaunchValues{
-    "GamePauseHandler", &GamePauseHandler::resetToLaunchValues};
+inline const eng::LaunchValues kGamePauseHandlerLaunchValues{"GamePauseHandler",
+                                                             &GamePauseHandler::resetToLaunchValues,
+                                                             &GamePauseHandler::listLaunchValues};
 
 // Builds the dialog "GamePauseDialog", hidden by its component at creation.
 eng::GameObject& buildGamePauseDialog(eng::Engine& engine);

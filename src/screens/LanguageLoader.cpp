@@ -32,9 +32,6 @@ class StoredTranslations : public eng::Translations {
 
 StoredTranslations storedTranslations;
 
-// The built-in English texts by key, once read.
-std::optional<std::map<std::string, std::string>> builtIn;
-
 // The texts of a language file's entries by key: the 58 by position, then those of its screen
 // texts file by name.
 std::map<std::string, std::string> readEnglish() {
@@ -185,14 +182,9 @@ void LanguageLoader::XmlParsingComplete(const std::vector<std::string>& aTagArra
 }
 
 std::string LanguageLoader::english(const std::string& aKey) {
-    if (!builtIn) builtIn = readEnglish();
-    const auto it = builtIn->find(aKey);
-    return it != builtIn->end() ? it->second : aKey;
-}
-
-void LanguageLoader::resetToLaunchValues() {
-    mTagArrayList.reset();
-    builtIn.reset();
+    if (!builtIn_) builtIn_ = readEnglish();
+    const auto it = builtIn_->find(aKey);
+    return it != builtIn_->end() ? it->second : aKey;
 }
 
 void LanguageLoader::LoadScreenTexts() {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,7 +67,9 @@ class LanguageLoader : public eng::Component {
 
     // The key list, built once by LoadTagArray: values of a file are paired with it by
     // position ("levels" stands at 1 and at 5).
-    static inline std::optional<std::vector<std::string>> mTagArrayList;
+#define LANGUAGE_LOADER_PUBLIC_STATICS(X) \
+    X(std::optional<std::vector<std::string>>, mTagArrayList, )
+    LANGUAGE_LOADER_PUBLIC_STATICS(LAUNCH_STATIC)
 
     void awake() override;
 
@@ -93,11 +96,19 @@ class LanguageLoader : public eng::Component {
     // files do not have it.
     static std::string english(const std::string& aKey);
 
-    static void resetToLaunchValues();
+    // builtIn_ (private, below): the built-in English texts by key, once read.
+#define LANGUAGE_LOADER_PRIVATE_STATICS(X) X(std::optional<EnglishTexts>, builtIn_, )
+#define LANGUAGE_LOADER_STATICS(X) \
+    LANGUAGE_LOADER_PUBLIC_STATICS(X) LANGUAGE_LOADER_PRIVATE_STATICS(X)
+    LAUNCH_VALUES(LANGUAGE_LOADER_STATICS)
+
+  private:
+    using EnglishTexts = std::map<std::string, std::string>;
+    LANGUAGE_LOADER_PRIVATE_STATICS(LAUNCH_STATIC)
 };
 
-inline const eng::LaunchValues kLanguageLoaderLaunchValues{"LanguageLoader",
-                                                           &LanguageLoader::resetToLaunchValues};
+inline const eng::LaunchValues kLanguageLoaderLaunchValues{
+    "LanguageLoader", &LanguageLoader::resetToLaunchValues, &LanguageLoader::listLaunchValues};
 
 // The kept object "LanguageLoader" with its component, for the launch scene.
 eng::GameObject& makeLanguageLoader(eng::Engine& engine);

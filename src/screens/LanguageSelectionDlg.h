@@ -17,10 +17,12 @@ class GameObject;
 
 class LanguageSelectionDlg : public eng::Component {
   public:
-    // "LanguageSelectDialog"; unset, or gone with its scene, until a dialog finds it.
-    static inline eng::Ref<eng::GameObject> mLanguageDialog;
-    // The stored name of the last language chosen in this run.
-    static inline std::string mLanguageName = "English";
+    // mLanguageDialog: "LanguageSelectDialog"; unset, or gone with its scene, until a dialog
+    // finds it. mLanguageName: the stored name of the last language chosen in this run.
+#define LANGUAGE_SELECTION_DLG_STATICS(X)           \
+    X(eng::Ref<eng::GameObject>, mLanguageDialog, ) \
+    X(std::string, mLanguageName, "English")
+    LANGUAGE_SELECTION_DLG_STATICS(LAUNCH_STATIC)
     // Arguments that only close the dialog's callers' way, changing nothing.
     static constexpr int LANGUAGE_NONE = 97, LANGUAGE_NONE_2 = 99;
 
@@ -34,14 +36,13 @@ class LanguageSelectionDlg : public eng::Component {
     static void showChosenFlag();
     // The chosen language's flag, the picture the menu's language button shows.
     static std::string chosenFlag();
-    static void resetToLaunchValues() {
-        mLanguageDialog = nullptr;
-        mLanguageName = "English";
-    }
+
+    LAUNCH_VALUES(LANGUAGE_SELECTION_DLG_STATICS)
 };
 
 inline const eng::LaunchValues kLanguageSelectionDlgLaunchValues{
-    "LanguageSelectionDlg", &LanguageSelectionDlg::resetToLaunchValues};
+    "LanguageSelectionDlg", &LanguageSelectionDlg::resetToLaunchValues,
+    &LanguageSelectionDlg::listLaunchValues};
 
 // Builds the dialog "LanguageSelectDialog" under `parent` (hidden by its component at
 // creation) and the button "LanguageSelector" that opens it, at `selectorAt` in

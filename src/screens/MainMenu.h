@@ -57,8 +57,10 @@ class MainMenu : public eng::Component {
     static inline bool& mIsShowLevelScreen = GameFlow::mIsShowLevelScreen;
     // A game was started since the menu last opened.
     static inline bool& mIsUserComingAfterPlayingGame = GameFlow::mIsUserComingAfterPlayingGame;
-    static inline eng::Ref<eng::GameObject> mSettingsMenu;
-    static inline eng::Ref<eng::GameObject> mAboutCanvas;
+#define MAIN_MENU_STATICS(X)                      \
+    X(eng::Ref<eng::GameObject>, mSettingsMenu, ) \
+    X(eng::Ref<eng::GameObject>, mAboutCanvas, )
+    MAIN_MENU_STATICS(LAUNCH_STATIC)
 
     int _ScreenWidth = 0;
     int _ScreenHeight = 0;
@@ -76,13 +78,14 @@ class MainMenu : public eng::Component {
     void SoundEventHandler(TarnStartExitDlgHandler::EAudioEvents aEventId);
     void ExitButtonDelegate(bool aStatus);
 
-    float ScaleX(float x) const { return x * static_cast<float>(_ScreenWidth) / 480.0f; }
-    float ScaleY(float y) const { return y * static_cast<float>(_ScreenHeight) / 800.0f; }
-
-    static void resetToLaunchValues() {
-        mSettingsMenu = nullptr;
-        mAboutCanvas = nullptr;
+    float ScaleX(float x) const {
+        return x * static_cast<float>(_ScreenWidth) / 480.0f;
     }
+    float ScaleY(float y) const {
+        return y * static_cast<float>(_ScreenHeight) / 800.0f;
+    }
+
+    LAUNCH_VALUES(MAIN_MENU_STATICS)
 
   private:
     eng::Routine listenToStartDialog();
@@ -92,7 +95,8 @@ class MainMenu : public eng::Component {
     static bool showing(const eng::Ref<eng::GameObject>& panel);
 };
 
-inline const eng::LaunchValues kMainMenuLaunchValues{"MainMenu", &MainMenu::resetToLaunchValues};
+inline const eng::LaunchValues kMainMenuLaunchValues{"MainMenu", &MainMenu::resetToLaunchValues,
+                                                     &MainMenu::listLaunchValues};
 
 // The menu's own screens: the canvas "MainMenuCanvas" with the logo and the buttons
 // "PlayButton", "LeaderboardButton", "MoreAppsButton", "LikeButton", "ShareButton",

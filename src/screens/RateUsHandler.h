@@ -37,13 +37,16 @@ class RateUsHandler : public eng::Component {
     static constexpr const char* RATE_US_SHOW_COUNTER_PREFEB = "rate_us_counter";
 
   private:
-    static inline eng::Signal<ERateUsHandler> rateUsEvent_;
+#define RATE_US_HANDLER_PRIVATE_STATICS(X) X(eng::Signal<ERateUsHandler>, rateUsEvent_, )
+    RATE_US_HANDLER_PRIVATE_STATICS(LAUNCH_STATIC)
 
   public:
-    static inline eng::Ref<eng::GameObject> mRateUsHandler;
     static inline eng::Sink<ERateUsHandler> _mRateUsEvent{rateUsEvent_};
-    // The launch counter was advanced in this run.
-    static inline bool mIsRateUsShown = false;
+    // mIsRateUsShown: the launch counter was advanced in this run.
+#define RATE_US_HANDLER_PUBLIC_STATICS(X)          \
+    X(eng::Ref<eng::GameObject>, mRateUsHandler, ) \
+    X(bool, mIsRateUsShown, false)
+    RATE_US_HANDLER_PUBLIC_STATICS(LAUNCH_STATIC)
 
     // The component of the dialog object; null when there is none.
     static RateUsHandler* GetInstance();
@@ -57,19 +60,17 @@ class RateUsHandler : public eng::Component {
     bool DeactivateDialogIfActive();
     static bool IsShowing();
 
-    static void resetToLaunchValues() {
-        mRateUsHandler = nullptr;
-        mIsRateUsShown = false;
-        rateUsEvent_.removeAll();
-    }
+#define RATE_US_HANDLER_STATICS(X) \
+    RATE_US_HANDLER_PUBLIC_STATICS(X) RATE_US_HANDLER_PRIVATE_STATICS(X)
+    LAUNCH_VALUES(RATE_US_HANDLER_STATICS)
 
   private:
     static void raiseExit();
     void hide();
 };
 
-inline const eng::LaunchValues kRateUsHandlerLaunchValues{"RateUsHandler",
-                                                          &RateUsHandler::resetToLaunchValues};
+inline const eng::LaunchValues kRateUsHandlerLaunchValues{
+    "RateUsHandler", &RateUsHandler::resetToLaunchValues, &RateUsHandler::listLaunchValues};
 
 // Builds the dialog on a canvas of its own, over the start/exit dialog.
 void buildRateUsDialog(eng::Engine& engine, const look::Sprites& sprites);

@@ -10,23 +10,26 @@
 
 class SplashScene : public eng::Component {
   public:
-    static inline eng::Ref<eng::GameObject> mLevelSceneGO;        // "ModesSelection"
-    static inline eng::Ref<eng::GameObject> mTimeSelectionDlg1;   // "TimeSelection"
-    static inline eng::Ref<eng::GameObject> mMusicSelectionDlg1;  // "SoundSelectionPopup"
+    // The panels "ModesSelection", "TimeSelection" and "SoundSelectionPopup".
+#define SPLASH_SCENE_STATICS(X)                        \
+    X(eng::Ref<eng::GameObject>, mLevelSceneGO, )      \
+    X(eng::Ref<eng::GameObject>, mTimeSelectionDlg1, ) \
+    X(eng::Ref<eng::GameObject>, mMusicSelectionDlg1, )
+    SPLASH_SCENE_STATICS(LAUNCH_STATIC)
 
     int _ScreenWidth = 0;
     int _ScreenHeight = 0;
     eng::TexturePtr _TextureBg;  // the splash art belongs to the scene; nothing is drawn here
 
     static void ShowLevelScene();
-    static void resetToLaunchValues() {
-        mLevelSceneGO = nullptr;
-        mTimeSelectionDlg1 = nullptr;
-        mMusicSelectionDlg1 = nullptr;
-    }
+    LAUNCH_VALUES(SPLASH_SCENE_STATICS)
 
-    float ScaleX(float x) const { return x * static_cast<float>(_ScreenWidth) / 480.0f; }
-    float ScaleY(float y) const { return y * static_cast<float>(_ScreenHeight) / 800.0f; }
+    float ScaleX(float x) const {
+        return x * static_cast<float>(_ScreenWidth) / 480.0f;
+    }
+    float ScaleY(float y) const {
+        return y * static_cast<float>(_ScreenHeight) / 800.0f;
+    }
 
     void awake() override;
     void fixedUpdate() override;
@@ -39,5 +42,5 @@ class SplashScene : public eng::Component {
 // turns while the launch waits for the start-of-app ad.
 void buildSplashScreen(eng::Engine& engine);
 
-inline const eng::LaunchValues kSplashSceneLaunchValues{"SplashScene",
-                                                        &SplashScene::resetToLaunchValues};
+inline const eng::LaunchValues kSplashSceneLaunchValues{
+    "SplashScene", &SplashScene::resetToLaunchValues, &SplashScene::listLaunchValues};

@@ -49,14 +49,21 @@ class TarnStartExitDlgHandler : public eng::Component {
     static constexpr int MIN_PICTURE_WIDTH = 30;
 
   private:
-    static inline eng::Signal<EAudioEvents> soundDialogEvent_;
-    static inline eng::Signal<bool> exitDialogEvent_;
+    // unheard_: a sound answer given before the menu listened (see takeUnheardAnswer).
+#define TARN_START_EXIT_PRIVATE_STATICS(X)            \
+    X(eng::Signal<EAudioEvents>, soundDialogEvent_, ) \
+    X(eng::Signal<bool>, exitDialogEvent_, )          \
+    X(std::optional<EAudioEvents>, unheard_, )
+    TARN_START_EXIT_PRIVATE_STATICS(LAUNCH_STATIC)
 
   public:
-    // The dialog; unset, or gone with its scene, until the dialog's creation finds it.
-    static inline eng::Ref<eng::GameObject> mEntryExitDialog;
-    // The dialog asks the sound question until one of its buttons is pressed in this run.
-    static inline bool mIsStartAdsShown = true;
+    // mEntryExitDialog: the dialog; unset, or gone with its scene, until the dialog's creation
+    // finds it. mIsStartAdsShown: the dialog asks the sound question until one of its buttons
+    // is pressed in this run.
+#define TARN_START_EXIT_PUBLIC_STATICS(X)            \
+    X(eng::Ref<eng::GameObject>, mEntryExitDialog, ) \
+    X(bool, mIsStartAdsShown, true)
+    TARN_START_EXIT_PUBLIC_STATICS(LAUNCH_STATIC)
     // The sound answer, told to the menu once the rate-us step is over.
     static inline eng::Sink<EAudioEvents> mSoundDialogEvent{soundDialogEvent_};
     // True: the player confirmed the exit.
@@ -77,15 +84,13 @@ class TarnStartExitDlgHandler : public eng::Component {
     static bool IsShowing();
     // A sound answer given before the menu listened (a quick tap in the menu's first half
     // second), once: the menu takes it when it starts listening, so no answer is lost.
-    static std::optional<EAudioEvents> takeUnheardAnswer() { return std::exchange(unheard_, {}); }
-
-    static void resetToLaunchValues() {
-        mEntryExitDialog = nullptr;
-        mIsStartAdsShown = true;
-        soundDialogEvent_.removeAll();
-        exitDialogEvent_.removeAll();
-        unheard_.reset();
+    static std::optional<EAudioEvents> takeUnheardAnswer() {
+        return std::exchange(unheard_, {});
     }
+
+#define TARN_START_EXIT_STATICS(X) \
+    TARN_START_EXIT_PUBLIC_STATICS(X) TARN_START_EXIT_PRIVATE_STATICS(X)
+    LAUNCH_VALUES(TARN_START_EXIT_STATICS)
 
   private:
     void showStartAds();
@@ -93,11 +98,11 @@ class TarnStartExitDlgHandler : public eng::Component {
     void loadPromotion();
     void showPicture(const eng::TexturePtr& texture);
     static void raiseSound(EAudioEvents e);
-    static inline std::optional<EAudioEvents> unheard_;
 };
 
 inline const eng::LaunchValues kTarnStartExitDlgHandlerLaunchValues{
-    "TarnStartExitDlgHandler", &TarnStartExitDlgHandler::resetToLaunchValues};
+    "TarnStartExitDlgHandler", &TarnStartExitDlgHandler::resetToLaunchValues,
+    &TarnStartExitDlgHandler::listLaunchValues};
 
 // Builds the dialog on a canvas of its own, over the menu's panels.
 void buildStartExitDialog(eng::Engine& engine, const look::Sprites& sprites);

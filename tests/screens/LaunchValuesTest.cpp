@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include "ads/RequestTarnAdsFull.h"
+#include "ads/StartAdsHandler.h"
 #include "engine/core/Engine.h"
 #include "engine/core/LaunchValues.h"
 #include "gameplay/BallMovement.h"
@@ -56,4 +59,45 @@ TEST(LaunchValues, OneResetCoversEveryHolder) {
     std::sort(holders.begin(), holders.end());
     EXPECT_EQ(std::adjacent_find(holders.begin(), holders.end()), holders.end());
     EXPECT_TRUE(std::binary_search(holders.begin(), holders.end(), "GameModel"));
+}
+
+namespace {
+
+// "Holder::name" of every listed static whose value is not its launch value.
+std::set<std::string> offLaunch() {
+    std::set<std::string> names;
+    for (const eng::LaunchValues::Value& v : eng::LaunchValues::values())
+        if (v.now != v.atLaunch) names.insert(v.holder + "::" + v.name);
+    return names;
+}
+
+}  // namespace
+
+// The one list of a holder's statics is what the reset restores and what the listing reads:
+// each static moved off its launch value shows by name, and after the reset none is off.
+TEST(LaunchValues, ListingNamesEveryStaticOffItsLaunchValue) {
+    eng::LaunchValues::resetAll();
+    ASSERT_EQ(offLaunch(), std::set<std::string>{});
+
+    eng::Engine engine;
+    eng::GameObject& panel = engine.createObject("Panel");
+    GameModel::_TotalScore = 70;
+    GameModel::_GamePlayMode = GameModel::GoalAttack;
+    BackgroundMusicHandler::mIsSoundEnabled = true;
+    SplashScene::mLevelSceneGO = &panel;
+    GameMessageHandler::_EventMsgAnimCompleted.add("controller", [] {});
+    RequestTarnAdsFull::_mClosedAd.add("controller", [] {});
+    StartAdsHandler::mSceneName = "Game";
+    const std::set<std::string> moved{"GameModel::_TotalScore",
+                                      "GameModel::_GamePlayMode",
+                                      "BackgroundMusicHandler::mIsSoundEnabled",
+                                      "SplashScene::mLevelSceneGO",
+                                      "GameMessageHandler::animationCompleted_",
+                                      "InterstitialAds::closedAd_",
+                                      "StartAdsHandler::mSceneName"};
+    EXPECT_EQ(offLaunch(), moved);
+
+    eng::LaunchValues::resetAll();
+    EXPECT_EQ(offLaunch(), std::set<std::string>{});
+    EXPECT_EQ(StartAdsHandler::mSceneName, "MainMenu");
 }

@@ -99,6 +99,35 @@ eng::Button& choiceButton(eng::Engine& engine, eng::GameObject& parent, const st
     return b;
 }
 
+// One of the two choices along a dialog's bottom: its button's name, its label (a text, or a
+// text key that follows the language) and the argument its tap passes.
+template <class Label>
+struct Choice {
+    const char* name;
+    Label label;
+    int argument;
+};
+
+// The row of a dialog's two choices along its card's bottom, `main` orange on the left and
+// `other` blue on the right: buttons of `size` whose middles stand `at.x` either side of the
+// card's middle and `at.y` above its bottom edge, with bold white labels of `fontSize`; a tap
+// calls `action(argument)` on `target`.
+template <class Label, class T>
+void choiceRow(eng::Engine& engine, eng::GameObject& card, const Sprites& sprites,
+               const Choice<Label>& main, const Choice<Label>& other, glm::vec2 at, glm::vec2 size,
+               int fontSize, T& target, void (T::*action)(int)) {
+    const eng::TextStyle label{.fontSize = fontSize,
+                               .align = eng::TextAlign::MiddleCenter,
+                               .wrap = true,
+                               .bold = true,
+                               .color = WHITE};
+    for (const bool isMain : {true, false}) {
+        const Choice<Label>& c = isMain ? main : other;
+        choiceButton(engine, card, c.name, {eng::ui::kBottom, {isMain ? -at.x : at.x, at.y}, size},
+                     sprites, isMain, c.label, label, target, action, c.argument);
+    }
+}
+
 // The close cross in the top-right corner of a dialog's card.
 template <class T>
 eng::Button& closeButton(eng::Engine& engine, eng::GameObject& card, const std::string& name,

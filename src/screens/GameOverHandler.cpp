@@ -188,26 +188,11 @@ eng::GameObject& buildGameOverDialog(eng::Engine& e) {
     line("global_player_country", -434, tr("CountryName", "Country Name") + " : -", 21, false);
     line("global_top_score", -468, tr("Best_Score", "Best Score") + " : -", 21, false);
 
-    const eng::TextStyle label{.fontSize = 24,
-                               .align = eng::TextAlign::MiddleCenter,
-                               .wrap = true,
-                               .bold = true,
-                               .color = look::WHITE};
-    struct Choice {
-        const char* name;
-        float x;
-        bool main;
-        std::string text;
-        int event;
-    };
-    for (const Choice& c : {Choice{"GameOverSubmitButton", -98, true, tr("Submit", "Submit"),
-                                   GameOverHandler::EActionSubmit},
-                            Choice{"GameOverReplayButton", 98, false, eng::translate("try_again"),
-                                   GameOverHandler::EActionReplay}}) {
-        look::choiceButton(e, *card, c.name, {ui::kBottom, {c.x, 89}, {180, 70}}, sprites, c.main,
-                           c.text, label, handler, &GameOverHandler::HandleGameOverDialogEvent,
-                           c.event);
-    }
+    look::choiceRow<std::string>(
+        e, *card, sprites,
+        {"GameOverSubmitButton", tr("Submit", "Submit"), GameOverHandler::EActionSubmit},
+        {"GameOverReplayButton", eng::translate("try_again"), GameOverHandler::EActionReplay},
+        {98, 89}, {180, 70}, 24, handler, &GameOverHandler::HandleGameOverDialogEvent);
     look::closeButton(e, *card, "GameOverCloseButton", sprites, handler,
                       &GameOverHandler::HandleGameOverDialogEvent, GameOverHandler::ECancel);
     return canvas;

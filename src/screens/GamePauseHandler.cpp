@@ -101,28 +101,9 @@ eng::GameObject& buildGamePauseDialog(eng::Engine& e) {
     look::button(e, *card, "advertisement", {ui::kTop, {0, -228}, {330, 284}},
                  look::texture(e, GamePauseHandler::FALLBACK_PICTURE), nullptr, handler,
                  &GamePauseHandler::HandleGamePauseEvents, GamePauseHandler::EAdsClicked);
-    const eng::TextStyle label{.fontSize = 26,
-                               .align = eng::TextAlign::MiddleCenter,
-                               .wrap = true,
-                               .bold = true,
-                               .color = look::WHITE};
-    struct Choice {
-        const char* name;
-        float x;
-        bool main;
-        eng::TextKey text;
-        int event;
-    };
-    for (const Choice& c :
-         {Choice{"GamePauseResumeButton", -94, true, {"resume"}, GamePauseHandler::EResume},
-          Choice{"GamePausePlayAgainButton",
-                 94,
-                 false,
-                 {"try_again"},
-                 GamePauseHandler::EPlayAgain}}) {
-        look::choiceButton(e, *card, c.name, {ui::kBottom, {c.x, 83}, {176, 70}}, sprites, c.main,
-                           c.text, label, handler, &GamePauseHandler::HandleGamePauseEvents,
-                           c.event);
-    }
+    look::choiceRow<eng::TextKey>(
+        e, *card, sprites, {"GamePauseResumeButton", {"resume"}, GamePauseHandler::EResume},
+        {"GamePausePlayAgainButton", {"try_again"}, GamePauseHandler::EPlayAgain}, {94, 83},
+        {176, 70}, 26, handler, &GamePauseHandler::HandleGamePauseEvents);
     return canvas;
 }

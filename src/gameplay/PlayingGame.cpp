@@ -1,5 +1,6 @@
 #include "gameplay/PlayingGame.h"
 
+#include "android/AlertHandlerPlugin.h"
 #include "engine/core/Find.h"
 #include "engine/gui/Gui.h"
 #include "engine/render/Camera.h"
@@ -99,8 +100,7 @@ void PlayingGame::AdClosed() {
             break;
     }
     eng::Prefs& prefs = engine().prefs();
-    if (prefs.getInt(bestScoreKey(), 0) < GameModel::_TotalScore)
-        prefs.setInt(bestScoreKey(), GameModel::_TotalScore);
+    if (prefs.getInt(bestScoreKey(), 0) < GameModel::_TotalScore) storeBestScore();
     // The title is the mode's own, in every language, as the banner's end text is.
     const std::string title =
         GameModel::_GamePlayMode == GameModel::Classic ? "Game Over" : "Time Over";
@@ -196,11 +196,20 @@ void PlayingGame::followScreenSize() {
         layoutHud();
 }
 
+void PlayingGame::storeBestScore() {
+    // Kept for the run either way; the preferences write it once the disk has room.
+    if (engine().prefs().setInt(bestScoreKey(), GameModel::_TotalScore)) return;
+    AlertHandlerPlugin::GetInstance().showMsg(eng::translate(
+        "best_score_not_saved",
+        "Your best score could not be saved: the disk is full. It will be saved when there is "
+        "room"));
+}
+
 bool PlayingGame::IsYouGotYourBestScore() {
     eng::Prefs& prefs = engine().prefs();
     const int best = prefs.getInt(bestScoreKey(), 0);
     if (best == 0 || best >= GameModel::_TotalScore || mIsYouGotBestScore) return false;
-    prefs.setInt(bestScoreKey(), GameModel::_TotalScore);
+    storeBestScore();
     mIsYouGotBestScore = true;
     return true;
 }

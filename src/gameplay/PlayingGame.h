@@ -63,6 +63,9 @@ class PlayingGame : public eng::Component {
     // "_goal_attack".
     static std::string bestScoreKey();
     bool IsYouGotYourBestScore();
+    // Stores this game's score as the mode's best; a toast tells the player when the disk
+    // refused it.
+    void storeBestScore();
     // Ends the game with the text on the message banner.
     void endGame(const std::string& text);
 

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "OwnDisk.h"
 #include "TempDir.h"
 #include "engine/core/Prefs.h"
 
@@ -167,55 +168,6 @@ TEST(Prefs, DamagedFileIsMovedAsideNeverOverwritten) {
 
 namespace {
 
-// Runs `body` in a child process with a small tmpfs of its own mounted on `dir` (in a private
-// mount namespace, so the mount goes with the child), and answers what the body wrote; an
-// answer that starts with "skip:" means no such mount can be made here.
-std::string withOwnDisk(const fs::path& dir, const std::string& size,
-                        const std::function<nlohmann::json(const fs::path&)>& body) {
-    int out[2];
-    if (pipe(out) != 0) return "skip: no pipe";
-    const pid_t child = fork();
-    if (child < 0) return "skip: no fork";
-    if (child == 0) {
-        close(out[0]);
-        const auto answer = [&](const std::string& text) {
-            std::size_t done = 0;
-            while (done < text.size()) {
-                const ssize_t n = ::write(out[1], text.data() + done, text.size() - done);
-                if (n <= 0) break;
-                done += static_cast<std::size_t>(n);
-            }
-            _exit(0);
-        };
-        if (unshare(CLONE_NEWNS) != 0) {
-            // Not root: a user namespace of our own may still mount a tmpfs.
-            const uid_t uid = getuid();
-            const gid_t gid = getgid();
-            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) answer("skip: no mount namespace");
-            std::ofstream("/proc/self/setgroups") << "deny";
-            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
-            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
-        }
-        if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0)
-            answer(std::string("skip: no tmpfs mount: ") + std::strerror(errno));
-        try {
-            answer(body(dir).dump());
-        } catch (const std::exception& e) {
-            answer(std::string("{\"exception\":") + nlohmann::json(e.what()).dump() + "}");
-        }
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return text;
-}
-
 std::string bytesOf(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -302,6 +254,40 @@ TEST(Prefs, AFullDiskKeepsTheFileAndItsValues) {
     EXPECT_EQ(freed["time"], 90);
     EXPECT_EQ(freed["saved"], true);
     EXPECT_EQ(freed["files"], (nlohmann::json{"prefs.sqlite"})) << "a clean close tidies up";
+}
+
+// Writes a full disk refused mid-run are kept and written once it has room again.
+TEST(Prefs, WritesAFullDiskRefusedAreSavedOnceItHasRoom) {
+    TempDir dir;
+    const std::string answer = withOwnDisk(dir.path(), "512k", [](const fs::path& disk) {
+        const fs::path file = disk / "prefs.sqlite";
+        storeSome(file);
+        auto p = Prefs::open(file);
+        fillDisk(disk);
+        nlohmann::json seen;
+        seen["saved"] = p->setInt("top_player_classic", 900);
+        seen["deleted"] = p->deleteKey("k1");
+        seen["unsaved"] = p->hasUnsaved();
+        seen["retryWhileFull"] = p->retryUnsaved();
+        fs::remove(disk / "fill");
+        seen["retry"] = p->retryUnsaved();
+        seen["unsavedAfter"] = p->hasUnsaved();
+        auto again = Prefs::open(file);
+        seen["stored"] = again->getInt("top_player_classic", -1);
+        seen["k1"] = again->hasKey("k1");
+        return seen;
+    });
+    if (answer.rfind("skip:", 0) == 0) GTEST_SKIP() << answer;
+    const auto seen = nlohmann::json::parse(answer);
+    ASSERT_FALSE(seen.contains("exception")) << answer;
+    EXPECT_EQ(seen["saved"], false);
+    EXPECT_EQ(seen["deleted"], false);
+    EXPECT_EQ(seen["unsaved"], true);
+    EXPECT_EQ(seen["retryWhileFull"], false);
+    EXPECT_EQ(seen["retry"], true);
+    EXPECT_EQ(seen["unsavedAfter"], false);
+    EXPECT_EQ(seen["stored"], 900) << "the refused write reached the disk once it had room";
+    EXPECT_EQ(seen["k1"], false) << "and so did the refused delete";
 }
 
 TEST(Prefs, AReadOnlyFolderLoadsTheStoredValues) {

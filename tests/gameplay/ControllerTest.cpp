@@ -1,5 +1,6 @@
 // The game controller's rules in the real game scene: camera buttons, the new-best message and
 // the goal panel; and the court's pendulum.
+#include "../engine/OwnDisk.h"
 #include "GameFixture.h"
 #include "ads/TextureLoader.h"
 #include "engine/physics/AngularBody2D.h"
@@ -13,6 +14,7 @@
 #include "scenes/Scenes.h"
 #include "screens/GameMessageHandler.h"
 #include "screens/GameStart.h"
+#include "screens/LanguageLoader.h"
 
 namespace {
 
@@ -74,6 +76,45 @@ TEST_F(InGame, TheDistanceStepShowsOverTheDistanceButton) {
         EXPECT_EQ(lit, (std::vector<bool>{true, far >= 1, far >= 2}));
         game->ButtonNearClicked(1);
     }
+}
+
+// A new best a full disk refused: the player is told in their language, the best holds for
+// the run, and it reaches the disk once there is room, without a further game.
+TEST_F(InGame, ABestScoreTheDiskRefusedIsToldAndSavedOnceThereIsRoom) {
+    std::filesystem::create_directories(dir.path() / "disk");
+    const std::string answer = withOwnDisk(dir.path() / "disk", "1m", [this](const auto& disk) {
+        const auto file = disk / "prefs.sqlite";
+        engine->setPrefs(eng::Prefs::open(file));
+        engine->prefs().setString("language_selected", "SPANISH");
+        LanguageLoader::LoadInternationalizationLanguage2();
+        steps(3);
+        start(GameModel::TimeAttack);
+        engine->prefs().setInt("top_player_time_attack", 40);
+        fillDisk(disk);
+        GameModel::_TotalScore = 50;
+        nlohmann::json seen;
+        seen["announced"] = game->IsYouGotYourBestScore();
+        const auto toasts = traced("toast");
+        seen["toast"] = toasts.empty() ? "" : toasts.back()["text"];
+        seen["kept"] = engine->prefs().getInt("top_player_time_attack", 0);
+        steps(300);
+        seen["storedWhileFull"] = eng::Prefs::open(file)->getInt("top_player_time_attack", 0);
+        std::filesystem::remove(disk / "fill");
+        steps(300);
+        seen["stored"] = eng::Prefs::open(file)->getInt("top_player_time_attack", 0);
+        return seen;
+    });
+    if (answer.rfind("skip:", 0) == 0) GTEST_SKIP() << answer;
+    const auto seen = nlohmann::json::parse(answer);
+    ASSERT_FALSE(seen.contains("exception")) << answer;
+    EXPECT_EQ(seen["announced"], true);
+    EXPECT_EQ(
+        seen["toast"],
+        "No se pudo guardar la mejor puntuaci\u00f3n: el disco est\u00e1 lleno. Se guardar\u00e1 "
+        "cuando haya espacio");
+    EXPECT_EQ(seen["kept"], 50);
+    EXPECT_EQ(seen["storedWhileFull"], 40);
+    EXPECT_EQ(seen["stored"], 50);
 }
 
 TEST_F(InGame, NewBestIsAnnouncedOnceAndOnlyOverAnExistingBest) {

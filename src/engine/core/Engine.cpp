@@ -293,6 +293,10 @@ void Engine::runStarts() {
 //      during the frame takes place.
 //   6. drawing: the 3D scene, the immediate-mode GUI (`onGui()`), then the retained UI on top.
 // Headless, the frame's time is the fixed clock, so a run depends on its input alone.
+namespace {
+constexpr double kPrefsRetrySeconds = 2.0;
+}  // namespace
+
 void Engine::frame(double elapsed) {
     ++frameCount_;
     frameDelta_ = config_.headless ? kFixedStep : std::max(0.0, elapsed);
@@ -329,6 +333,11 @@ void Engine::frame(double elapsed) {
         }
     }
     http_->poll();
+    // Preferences that a full disk refused are written once it has room again.
+    if (prefs_ && prefs_->hasUnsaved() && frameTime_ >= nextPrefsRetry_) {
+        nextPrefsRetry_ = frameTime_ + kPrefsRetrySeconds;
+        prefs_->retryUnsaved();
+    }
     routines_.resumeReady();
     removeDestroyed();
     applySceneLoad();

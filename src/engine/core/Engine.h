@@ -226,6 +226,7 @@ class Engine {
     FixedStepper stepper_;
     double fixedTime_ = 0.0;
     double frameTime_ = 0.0;
+    double nextPrefsRetry_ = 0.0;  // when preferences that could not be saved are tried again
     double frameDelta_ = 0.0;
     bool inFixedStep_ = false;
     long frameCount_ = 0;

@@ -303,6 +303,7 @@ bool Prefs::write(const std::string& key, const PrefValue& value) {
         ok = bindAndStep(upsert_, key, &value, error);
         if (!ok) logError("preference '{}' could not be saved: {}", key, error);
         stored(ok);
+        remember(key, value, ok);
     }
     if (onWrite) onWrite(key, value);
     return ok;
@@ -324,6 +325,7 @@ bool Prefs::deleteKey(const std::string& key) {
         ok = bindAndStep(erase_, key, nullptr, error);
         if (!ok) logError("preference '{}' could not be deleted: {}", key, error);
         stored(ok);
+        remember(key, std::nullopt, ok);
     }
     if (onWrite) onWrite(key, std::nullopt);
     return ok;
@@ -343,12 +345,41 @@ bool Prefs::setMany(const std::vector<std::pair<std::string, PrefValue>>& values
             logError("{} preferences could not be saved together: {}", values.size(), error);
         }
         stored(ok);
+        for (const auto& [k, v] : values) remember(k, v, ok);
     }
     for (const auto& [k, v] : values) {
         values_[k] = v;
         if (onWrite) onWrite(k, v);
     }
     return ok;
+}
+
+void Prefs::remember(const std::string& key, const std::optional<PrefValue>& value, bool saved) {
+    if (saved)
+        pending_.erase(key);
+    else
+        pending_[key] = value;
+}
+
+bool Prefs::retryUnsaved() {
+    if (pending_.empty()) return true;
+    if (!db_) return false;
+    std::string error;
+    bool ok = exec("BEGIN IMMEDIATE", error);
+    for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
+        const PrefValue* value = it->second ? &*it->second : nullptr;
+        ok = bindAndStep(value ? upsert_ : erase_, it->first, value, error);
+    }
+    if (ok) ok = exec("COMMIT", error);
+    if (!ok) {
+        std::string ignore;
+        exec("ROLLBACK", ignore);
+        return false;
+    }
+    stored(true);
+    logInfo("{} preferences that could not be saved before are saved now", pending_.size());
+    pending_.clear();
+    return true;
 }
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,12 @@ class Prefs {
     // Writes all pairs in one transaction: all of them reach the disk, or none.
     bool setMany(const std::vector<std::pair<std::string, PrefValue>>& values);
 
+    // Writes that failed (a full disk) are kept to be written again: retryUnsaved() tries
+    // them all in one transaction and answers whether none is left. Nothing is logged for a
+    // retry that fails again. A file that could not be written at open keeps none.
+    bool hasUnsaved() const { return !pending_.empty(); }
+    bool retryUnsaved();
+
     const std::filesystem::path& file() const { return file_; }
     bool persistent() const { return !file_.empty(); }
 
@@ -62,6 +69,8 @@ class Prefs {
     std::string openUnwritable(const std::filesystem::path& file, const std::string& error);
     bool loadReadOnly(const std::filesystem::path& file, std::string& error);
     bool write(const std::string& key, const PrefValue& value);
+    // Keeps a failed write for retryUnsaved(), or forgets the key once a write of it is saved.
+    void remember(const std::string& key, const std::optional<PrefValue>& value, bool saved);
     bool bindAndStep(sqlite3_stmt* stmt, const std::string& key, const PrefValue* value,
                      std::string& error);
     bool exec(const char* sql, std::string& error);
@@ -73,6 +82,8 @@ class Prefs {
     sqlite3_stmt* erase_ = nullptr;
     std::unordered_map<std::string, PrefValue> values_;
     bool unsaved_ = false;  // a file was asked for, but writes cannot reach it this run
+    // Failed writes by key, the latest value (none: a delete), in the order of their keys.
+    std::map<std::string, std::optional<PrefValue>> pending_;
 };
 
 }  // namespace eng

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +46,11 @@ sockaddr_storage parseListen(const std::string& text) {
     }
     std::string host = text.substr(0, colon);
     std::string port = text.substr(colon + 1);
+    // getaddrinfo takes any number and keeps its low 16 bits (70000 would listen on 4464).
+    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), ::isdigit) ||
+        std::stoul(port) > 65535) {
+        throw std::runtime_error("--listen " + text + ": the port must be from 0 to 65535");
+    }
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
         host = host.substr(1, host.size() - 2);
     }
@@ -102,24 +109,27 @@ int main(int argc, char** argv) {
                    "scheme and host written into flag links (default: the request's Host)");
     app.add_option("--submit-rate", settings.submitRate,
                    "submissions a minute per client address (0: no limit)")
+        ->check(CLI::Range(0, 1000000))
         ->capture_default_str();
     app.add_option("--batch", settings.maxBatch,
                    "submissions stored in one transaction at the most (1: one each)")
-        ->check(CLI::PositiveNumber)
+        ->check(CLI::Range(1, 100000))
         ->capture_default_str();
     app.add_option("--threads", settings.threads, "request threads")
-        ->check(CLI::PositiveNumber)
+        ->check(CLI::Range(1, 1024))
         ->capture_default_str();
     app.add_option("--max-connections", settings.maxConnections, "open connections at the most")
-        ->check(CLI::PositiveNumber)
+        ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
     app.add_option("--no-fill", settings.adNoFill,
                    "an ad network (google, facebook) that answers no ad; repeatable");
     app.add_option("--max-per-address", settings.maxPerAddress,
                    "open connections from one client address at the most (0: no cap)")
+        ->check(CLI::Range(0, 1000000))
         ->capture_default_str();
     app.add_option("--head-timeout", settings.headTimeoutSeconds,
                    "seconds a client has to send a whole request head (0: no deadline)")
+        ->check(CLI::Range(0, 3600))
         ->capture_default_str();
     bool verify = false;
     std::string verifierPath;

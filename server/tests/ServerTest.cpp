@@ -930,6 +930,32 @@ TEST_F(ServerTest, LimitsSubmissionsPerClient) {
     EXPECT_EQ(server.get(listPath(CLASSIC)).body, "P3#Peru#3<br/>P2#Peru#2<br/>P1#Peru#1<br/>");
 }
 
+// Every numeric option has a range; a value outside it stops the start with the option and
+// the range.
+TEST_F(ServerTest, ANumericOptionOutsideItsRangeStopsTheStart) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--threads", "0"}, "--threads: Value 0 not in range 1 to 1024"},
+        {{"--threads", "5000"}, "--threads: Value 5000 not in range 1 to 1024"},
+        {{"--max-connections", "0"}, "--max-connections: Value 0 not in range 1 to 1000000"},
+        {{"--batch", "0"}, "--batch: Value 0 not in range 1 to 100000"},
+        {{"--submit-rate", "-1"}, "--submit-rate: Value -1 not in range 0 to 1000000"},
+        {{"--max-per-address", "2000000"},
+         "--max-per-address: Value 2000000 not in range 0 to 1000000"},
+        {{"--head-timeout", "4000"}, "--head-timeout: Value 4000 not in range 0 to 3600"},
+        {{"--listen", "127.0.0.1:70000"},
+         "--listen 127.0.0.1:70000: the port must be from 0 to 65535"},
+        {{"--listen", "127.0.0.1:-1"}, "the port must be from 0 to 65535"},
+    };
+    for (const auto& [options, message] : cases) {
+        auto arguments = options;
+        arguments.insert(arguments.end(),
+                         {"--db", "sqlite:" + (mFolder.path() / "r.sqlite").string()});
+        auto run = runUntilExit(arguments, std::chrono::seconds(30));
+        EXPECT_GT(run.exitCode, 0) << options[0] << " " << options[1];
+        EXPECT_NE(run.errorOutput.find(message), std::string::npos) << run.errorOutput;
+    }
+}
+
 TEST_F(ServerTest, ASecondServerOnABusyPortStopsWithAClearError) {
     ServerProcess first(arguments());
     const std::string port = first.base().substr(first.base().rfind(':') + 1);

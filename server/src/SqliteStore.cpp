@@ -347,7 +347,10 @@ std::string headerProblem(const std::string& path) {
     std::uint32_t pageSize = std::uint32_t{header[16]} << 8 | header[17];
     if (pageSize == 1) pageSize = 65536;
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return "bad page size in the header";
+    // A checkpoint cut short by a crash may leave the file shorter than its header says
+    // until SQLite replays the log beside it: with a log, the pages are SQLite's to judge.
     std::error_code error;
+    if (std::filesystem::file_size(path + "-wal", error) > 0 && !error) return {};
     const auto size = std::filesystem::file_size(path, error);
     if (error) return error.message();
     if (size % pageSize != 0) return "the file is no whole number of pages";

@@ -1388,6 +1388,24 @@ TEST_F(ServerTest, RefusesToStartOnADamagedDatabase) {
     EXPECT_GT(run.exitCode, 0);
     EXPECT_NE(run.errorOutput.find(broken.string()), std::string::npos) << run.errorOutput;
     EXPECT_EQ(readFile(broken), bytes);
+
+    // A file cut short, found from its header without reading the pages.
+    auto cut = mFolder.path() / "cut.sqlite";
+    {
+        ServerProcess server({"--db", "sqlite:" + cut.string()});
+        for (int i = 1; i <= 50; ++i) {
+            server.get(submitPath(CLASSIC, repeated("N", 30) + std::to_string(i), "Peru", i));
+        }
+    }
+    ASSERT_FALSE(std::filesystem::exists(cut.string() + "-wal"));
+    auto whole = readFile(cut);
+    const std::string half = whole.substr(0, whole.size() / 2 / 4096 * 4096);
+    std::ofstream(cut, std::ios::binary | std::ios::trunc) << half;
+    run = runUntilExit({"--db", "sqlite:" + cut.string()}, std::chrono::seconds(30));
+    EXPECT_GT(run.exitCode, 0);
+    EXPECT_NE(run.errorOutput.find("shorter than its header says"), std::string::npos)
+        << run.errorOutput;
+    EXPECT_EQ(readFile(cut), half);
 }
 
 }  // namespace

@@ -99,10 +99,10 @@ bool Settings::loadString(const std::string& toml, const std::string& sourceName
         if (auto s = node.value_exact<std::string>(); s && it->second.index() == 1) {
             it->second = *s;
         } else if (auto i = node.value_exact<std::int64_t>(); i && it->second.index() == 0) {
-            const Range r = ranges_.at(k);
-            if (*i < r.min || *i > r.max) {
-                error = sourceName + ": setting '" + k + "' must be from " + std::to_string(r.min) +
-                        " to " + std::to_string(r.max) + ", not " + std::to_string(*i);
+            if (const auto r = range(k); r && (*i < r->min || *i > r->max)) {
+                error = sourceName + ": setting '" + k + "' must be from " +
+                        std::to_string(r->min) + " to " + std::to_string(r->max) + ", not " +
+                        std::to_string(*i);
                 return false;
             }
             it->second = *i;
@@ -142,8 +142,7 @@ bool Settings::set(const std::string& key, Value value) {
     auto it = values_.find(key);
     if (it == values_.end() || it->second.index() != value.index()) return false;
     if (const auto* i = std::get_if<std::int64_t>(&value)) {
-        const Range r = ranges_.at(key);
-        if (*i < r.min || *i > r.max) return false;
+        if (const auto r = range(key); r && (*i < r->min || *i > r->max)) return false;
     }
     it->second = std::move(value);
     return true;

@@ -284,6 +284,19 @@ TEST_F(LeaderboardOnCraftedServer, CountriesShowWithSpacesOrNotFoundAndAreLooked
     EXPECT_LE(painter.measureText(shown, style).x, width) << shown;
 }
 
+// Another server's names may hold control characters: a line break would wrap over the row
+// below, an escape is no letter. The rows show the rest.
+TEST_F(LeaderboardOnCraftedServer, RowsShowNamesAndCountriesWithoutControlCharacters) {
+    server.answer(std::string("bo\r\nLee#Peru\x1b[2J#30<br/>ann\a\0#In\tdia#20<br/>", 44));
+    launch();
+    open(ScoreModuleHandler::TAB_GOAL_ATTACK);
+    settleFully();
+    EXPECT_EQ(row(1).name, "BoLee");
+    EXPECT_EQ(row(1).country, "Peru[2J");
+    EXPECT_EQ(row(2).name, "Ann");
+    EXPECT_EQ(row(2).country, "India");
+}
+
 TEST_F(LeaderboardOnCraftedServer, AFailedListClosesTheDialogWithFailedToConnect) {
     const struct {
         const char* what;

@@ -29,3 +29,6 @@ pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 # The desktop's reminder notification: freedesktop notifications over D-Bus.
 pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)
+
+# zlib: the CRC-32 of a replay file.
+find_package(ZLIB REQUIRED)

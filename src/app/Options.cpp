@@ -67,7 +67,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     cli.get_formatter()->column_width(24);
     cli.set_version_flag("--version", "hoops " HOOPS_VERSION, "print the version and exit");
     LaunchOptions o;
-    std::string screen, input, trace, screenshot, dataDir, settings, assets;
+    std::string screen, input, trace, screenshot, dataDir, settings, assets, replay;
     std::vector<std::string> prefs;
     double until = -1.0;
     cli.add_flag("--headless", o.headless, "run without a window, GL or audio device");
@@ -82,6 +82,7 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     cli.add_option("--screenshot", screenshot, "write the last frame as PNG (with --until)");
     cli.add_option("--start-scene", o.startScene, "load this registered scene directly");
     cli.add_option("--play", o.play, "start a game at once: classic, timeattack or goalattack");
+    cli.add_option("--replay", replay, "play a game's replay file again (watch it, or trace it)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -116,6 +117,9 @@ ParseResult parseOptions(int argc, const char* const* argv) {
     if (!dataDir.empty()) o.dataDir = dataDir;
     if (!settings.empty()) o.settings = settings;
     if (!assets.empty()) o.assets = assets;
+    if (!replay.empty()) o.replay = replay;
+    if (o.replay && (o.input || !o.play.empty() || !o.startScene.empty()))
+        return fail("--replay plays its own game: no --input, --play or --start-scene with it");
     if (o.screenshot && !o.until)
         return fail("--screenshot needs --until, the time of the frame to keep");
     if (o.screenshot && o.headless)

@@ -19,6 +19,7 @@ struct LaunchOptions {
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> settings;
     std::optional<std::filesystem::path> assets;
+    std::optional<std::filesystem::path> replay;
     std::optional<double> until;
     int screenWidth = 480;
     int screenHeight = 800;

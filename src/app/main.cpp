@@ -21,7 +21,9 @@
 #include "engine/render/Window.h"
 #include "engine/render/WindowedRunner.h"
 #include "engine/ui/UiSystem.h"
+#include "gameplay/ReplayRecorder.h"
 #include "gameplay/TarnUrl.h"
+#include "scenes/ReplayRun.h"
 #include "scenes/Runtime.h"
 #include "scenes/Scenes.h"
 #include "screens/AudioPlayers.h"
@@ -58,9 +60,13 @@ struct WindowRun {
     } link;
 };
 
+// A watched replay goes on this long after its game's end, so its end shows.
+constexpr double kReplayEpilogue = 3.0;
+
 // `inPage`: the browser runs the frames from now on, and what the run needs must be kept.
 int runInWindow(eng::Engine& engine, const app::LaunchOptions& o, const std::string& first,
-                std::optional<eng::InputScript> script, bool& inPage) {
+                std::optional<eng::InputScript> script, const std::optional<Replay>& replay,
+                bool& inPage) {
     std::string error;
     eng::WindowConfig window;
     window.width = o.screenWidth;
@@ -83,12 +89,19 @@ int runInWindow(eng::Engine& engine, const app::LaunchOptions& o, const std::str
         ui->textInputChanged.add("window",
                                  [w, ui](bool on) { w->setTextInput(on, ui->textInputRect()); });
     }
-    engine.loadSceneNow(first);
     eng::WindowedLimits limits;
     limits.until = o.until;
+    if (replay) {
+        scenes::startReplay(engine, *replay);
+        limits.script = scenes::replayScript(*replay);
+        if (!limits.until) limits.until = scenes::replayEnd(*replay) + kReplayEpilogue;
+        limits.windowInput = false;
+    } else {
+        engine.loadSceneNow(first);
+        limits.script = std::move(script);
+    }
     limits.screenshot = o.screenshot;
-    limits.script = std::move(script);
-    limits.fixedSteps = o.screenshot || o.input;
+    limits.fixedSteps = o.screenshot || o.input || replay;
 #if defined(__EMSCRIPTEN__)
     auto loop = std::make_unique<eng::WindowedLoop>(engine, *w, *run->graphics, limits);
     // The window lives as long as the page: the browser ends the program by closing the tab.
@@ -110,11 +123,21 @@ bool assetsPresent(const std::filesystem::path& root) {
 }
 
 int run(const app::LaunchOptions& o) {
+    std::optional<Replay> replay;
+    if (o.replay) {
+        std::string error;
+        replay = Replay::load(*o.replay, error);
+        if (!replay) {
+            std::fprintf(stderr, "hoops: --replay %s\n", error.c_str());
+            return eng::kExitBadInput;
+        }
+    }
     eng::EngineConfig config;
     config.headless = o.headless;
-    config.screenWidth = o.screenWidth;
-    config.screenHeight = o.screenHeight;
-    config.dataDir = app::dataDirectory(o);
+    config.screenWidth = replay ? replay->width : o.screenWidth;
+    config.screenHeight = replay ? replay->height : o.screenHeight;
+    // A watched game plays on preferences of its own: nothing the player stored changes.
+    if (!replay) config.dataDir = app::dataDirectory(o);
     config.assetsRoot = o.assets ? *o.assets : eng::Resources::defaultRoot();
     if (!assetsPresent(config.assetsRoot)) {
         // One clear line, in place of a warning for every picture, sound and font.
@@ -172,6 +195,7 @@ int run(const app::LaunchOptions& o) {
             engine.prefs().setString(key, std::get<std::string>(value));
     }
     TarnUrl::configure(engine.settings());
+    if (!replay) ReplayRecorder::mFolder = config.dataDir / "replays";
     scenes::registerScenes(engine);
     dev::registerDevScenes(engine);
     auto services = std::make_unique<scenes::GameServices>(engine, o.headless);
@@ -192,7 +216,7 @@ int run(const app::LaunchOptions& o) {
     }
     if (!o.headless) {
         bool inPage = false;
-        const int code = runInWindow(engine, o, first, std::move(script), inPage);
+        const int code = runInWindow(engine, o, first, std::move(script), replay, inPage);
         if (inPage) {
             // Kept for the page's life: the browser runs the frames now.
             (void)services.release();
@@ -201,6 +225,11 @@ int run(const app::LaunchOptions& o) {
         return code;
     }
     eng::Graphics graphics(engine, nullptr);
+    if (replay) {
+        scenes::startReplay(engine, *replay);
+        return eng::runHeadless(engine, scenes::replayScript(*replay),
+                                {o.until ? o.until : scenes::replayEnd(*replay)});
+    }
     engine.loadSceneNow(first);
     return eng::runHeadless(engine, std::move(script), {o.until});
 }

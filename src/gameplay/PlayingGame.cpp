@@ -10,6 +10,7 @@
 #include "gameplay/GameFlow.h"
 #include "gameplay/GameModel.h"
 #include "gameplay/Ports.h"
+#include "gameplay/ReplayRecorder.h"
 #include "gameplay/TarnUrl.h"
 
 namespace {
@@ -111,6 +112,7 @@ void PlayingGame::AdClosed() {
 
 void PlayingGame::HandleGameOverEvent(GameOverDialogPort::EGameOverEvents aEventId) {
     if (aEventId != GameOverDialogPort::EActionReplay) return;
+    ReplayRecorder::restarted(engine());
     _CameraController = eng::findTagged<GameCameraController>(eng::kMainCameraTag);
     isShowingPopup = true;
     GameModel::ResetAllGameMemeber1();
@@ -130,7 +132,17 @@ bool PlayingGame::gameOverDialogShowing() {
     return dialog && dialog->IsShowing();
 }
 
+void PlayingGame::replayRestart() {
+    if (GameOverDialogPort* dialog = GameOverDialogPort::mInstance.get()) dialog->Hide();
+    HandleGameOverEvent(GameOverDialogPort::EActionReplay);
+}
+
+void PlayingGame::onDestroy() {
+    ReplayRecorder::stop(engine());
+}
+
 void PlayingGame::awake() {
+    ReplayRecorder::begin(engine());
     // The clock's first tick comes at the game's first step, however soon after the launch
     // the game scene opens.
     _CurrentTime = static_cast<float>(engine().time()) - 1.0f;
@@ -216,6 +228,7 @@ bool PlayingGame::IsYouGotYourBestScore() {
 
 void PlayingGame::endGame(const std::string& text) {
     GameModel::_GameState = GameModel::GameStateGameCompleted;
+    ReplayRecorder::gameEnded(engine(), GameModel::_TotalScore);
     // Once per scene: a second game-over in the same scene reports once, not twice.
     MessageBannerPort* banner = MessageBannerPort::mGameMessage.get();
     if (banner && !bannerEnded_.connected())

@@ -53,6 +53,7 @@ class PlayingGame : public eng::Component {
     LAUNCH_VALUES(PLAYING_GAME_STATICS)
 
     void awake() override;
+    void onDestroy() override;
     void fixedUpdate() override;
     void onGui() override;
 
@@ -74,6 +75,9 @@ class PlayingGame : public eng::Component {
     void AnimationCompleted();
     void AdClosed();
     void HandleGameOverEvent(GameOverDialogPort::EGameOverEvents aEventId);
+    // A replay's new game in the same scene: what the game-over dialog's play again did, the
+    // dialog closed if it shows.
+    void replayRestart();
 
   private:
     // Lays the head-up display out for the current screen; again whenever the screen's size

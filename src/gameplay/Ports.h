@@ -127,6 +127,8 @@ class GameOverDialogPort {
                                     const std::string& aTitle) = 0;
     // The dialog shows.
     virtual bool IsShowing() const = 0;
+    // Closes it without a choice (a replay plays the choice itself).
+    virtual void Hide() = 0;
     // The stored player name, "Not Found" when there is none.
     virtual std::string PlayerName() const = 0;
 

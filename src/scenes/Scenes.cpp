@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "gameplay/GameModel.h"
+#include "gameplay/ReplayRecorder.h"
+#include "screens/AudioPlayers.h"
 #include "screens/MainMenu.h"
 
 namespace scenes {
@@ -10,6 +12,7 @@ void registerScenes(eng::Engine& engine) {
     engine.registerScene("MainGame", buildMainGame);
     engine.registerScene("Splash", buildLaunch);
     registerMainMenu(engine);
+    ReplayRecorder::mSoundSwitch = [] { return BackgroundMusicHandler::mIsSoundEnabled; };
 
     // The end-of-run record carries the game state under its own names.
     engine.trace().addStateWriter([](eng::Json& j) {

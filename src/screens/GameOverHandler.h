@@ -54,6 +54,9 @@ class GameOverHandler : public eng::Component, public GameOverDialogPort {
     bool IsShowing() const override {
         return IsVisible();
     }
+    void Hide() override {
+        hide();
+    }
     std::string PlayerName() const override {
         return GetPlayerName();
     }

@@ -5,6 +5,7 @@ target_sources(hoops_tests PRIVATE
   gameplay/CourtTest.cpp
   gameplay/FloorTest.cpp
   gameplay/GameModelTest.cpp
+  gameplay/ReplayTest.cpp
   gameplay/ScenarioTest.cpp
   gameplay/TriggersTest.cpp
   gameplay/WidgetsTest.cpp

@@ -311,6 +311,7 @@ void Engine::frame(double elapsed) {
         ++fixedStepCount_;
         // Multiplying (not adding) keeps the clock exact over long runs.
         fixedTime_ = static_cast<double>(fixedStepCount_) * kFixedStep;
+        if (stepInputSampled) stepInputSampled(fixedStepCount_);
         runStarts();
         const std::size_t n = components_.size();
         for (std::size_t i = 0; i < n; ++i) {
@@ -342,6 +343,16 @@ void Engine::frame(double elapsed) {
     removeDestroyed();
     applySceneLoad();
     renderFrame();
+}
+
+void Engine::startClockAt(long steps, double frameTime) {
+    if (frameCount_ > 0 || steps < 0)
+        throw std::logic_error(
+            "the clock can only be set, to a step of at least 0, before the "
+            "first frame");
+    frameCount_ = fixedStepCount_ = steps;
+    fixedTime_ = static_cast<double>(steps) * kFixedStep;
+    frameTime_ = frameTime;
 }
 
 void Engine::renderFrame() {

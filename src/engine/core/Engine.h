@@ -132,6 +132,13 @@ class Engine {
     bool inFixedStep() const { return inFixedStep_; }
     long frameCount() const { return frameCount_; }
     long fixedStepCount() const { return fixedStepCount_; }
+    // Starts the clock as if `steps` fixed steps (and as many frames) had already run and the
+    // frames' clock read `frameTime`, before the first frame: a replay's game begins where its
+    // original began, so every time it compares is the same number.
+    void startClockAt(long steps, double frameTime);
+    // Told the number of each fixed step once its input is sampled: input() then answers what
+    // that step sees (the replay recorder).
+    std::function<void(long step)> stepInputSampled;
 
     // Runs `call` at the start of the next frame, after input is sampled and before the fixed
     // steps (deferred event delivery).

@@ -44,6 +44,9 @@ bool ScriptPlayer::feed(Engine& engine, double now, std::string& error) {
             case ScriptEvent::Kind::Quit:
                 quit_ = true;
                 return true;
+            case ScriptEvent::Kind::Call:
+                if (e.call) e.call();
+                break;
             case ScriptEvent::Kind::Click: {
                 const std::string where =
                     script_.file + ":" + std::to_string(e.line) + ": click '" + e.name + "': ";

@@ -23,8 +23,22 @@ bool allowedScheme(const std::string& url) {
 std::shared_ptr<HttpRequest> HttpClient::get(const std::string& url,
                                              std::function<void(HttpRequest&)> onDone, Handle owner,
                                              std::size_t maxBytes) {
+    return request(url, std::nullopt, std::move(onDone), owner, maxBytes);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::post(const std::string& url, std::string body,
+                                              std::function<void(HttpRequest&)> onDone,
+                                              Handle owner, std::size_t maxBytes) {
+    return request(url, std::move(body), std::move(onDone), owner, maxBytes);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::request(const std::string& url,
+                                                 std::optional<std::string> body,
+                                                 std::function<void(HttpRequest&)> onDone,
+                                                 Handle owner, std::size_t maxBytes) {
     auto r = std::make_shared<HttpRequest>();
     r->url_ = url;
+    r->postBody_ = std::move(body);
     r->onDone_ = std::move(onDone);
     r->owner_ = owner;
     r->hasOwner_ = static_cast<bool>(owner);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,8 @@ class HttpRequest {
     long status_ = 0;
     std::string error_;
     std::string body_;
+    // A POST's body (sent as it is); none for a GET.
+    std::optional<std::string> postBody_;
     std::size_t maxBytes_ = 0;
     bool tooLarge_ = false;
     Handle owner_;
@@ -91,6 +94,13 @@ class HttpClient {
     std::shared_ptr<HttpRequest> get(const std::string& url,
                                      std::function<void(HttpRequest&)> onDone = {},
                                      Handle owner = {}, std::size_t maxBytes = 0);
+    // The same as a POST of `body` (an upload), traced as a GET is.
+    std::shared_ptr<HttpRequest> post(const std::string& url, std::string body,
+                                      std::function<void(HttpRequest&)> onDone = {},
+                                      Handle owner = {}, std::size_t maxBytes = 0);
+    // From now on every request fails at once with `reason` and nothing leaves the process
+    // (a replay being re-simulated sends nothing).
+    void setOffline(std::string reason) { failure_ = std::move(reason); }
     // Advances every transfer without blocking and delivers those that ended, in the order
     // they were asked for (unless answers are held).
     void poll();
@@ -116,6 +126,9 @@ class HttpClient {
     const HttpLimits& limits() const { return limits_; }
 
   private:
+    std::shared_ptr<HttpRequest> request(const std::string& url, std::optional<std::string> body,
+                                         std::function<void(HttpRequest&)> onDone, Handle owner,
+                                         std::size_t maxBytes);
     void finish(const std::shared_ptr<HttpRequest>& r);
     // Delivers the requests that ended, in the order they were asked for.
     void deliver();

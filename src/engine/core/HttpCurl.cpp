@@ -167,7 +167,13 @@ void HttpClient::start(HttpRequest& request) {
     CURL* e = c.easyInit();
     r->easy_ = e;
     c.easySetopt(e, CURLOPT_URL, r->url_.c_str());
-    c.easySetopt(e, CURLOPT_HTTPGET, 1L);
+    if (r->postBody_) {
+        c.easySetopt(e, CURLOPT_POST, 1L);
+        c.easySetopt(e, CURLOPT_POSTFIELDS, r->postBody_->data());
+        c.easySetopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->postBody_->size()));
+    } else {
+        c.easySetopt(e, CURLOPT_HTTPGET, 1L);
+    }
     c.easySetopt(e, CURLOPT_NOSIGNAL, 1L);
     c.easySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     c.easySetopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

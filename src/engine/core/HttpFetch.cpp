@@ -74,7 +74,11 @@ bool HttpClient::libraryReady(bool) {
 void HttpClient::start(HttpRequest& r) {
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, "GET");
+    std::strcpy(attr.requestMethod, r.postBody_ ? "POST" : "GET");
+    if (r.postBody_) {
+        attr.requestData = r.postBody_->data();
+        attr.requestDataSize = r.postBody_->size();
+    }
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
     attr.userData = &r;
     attr.timeoutMSecs = static_cast<unsigned long>(limits_.totalTimeoutMs);

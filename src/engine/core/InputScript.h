@@ -12,6 +12,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@
 namespace eng {
 
 struct ScriptEvent {
-    enum class Kind { Touch, Back, Click, Type, Backspace, Wheel, Enter, Tab, Quit };
+    // Call is no line of a script: a step the game itself takes at that time (a replay's).
+    enum class Kind { Touch, Back, Click, Type, Backspace, Wheel, Enter, Tab, Quit, Call };
     double time = 0.0;
     Kind kind = Kind::Quit;
     TouchPhase phase = TouchPhase::Began;
@@ -29,6 +31,7 @@ struct ScriptEvent {
     int finger = 0;
     std::string name;  // click target, or the text typed
     int line = 0;
+    std::function<void()> call;
 };
 
 struct InputScript {

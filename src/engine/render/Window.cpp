@@ -194,7 +194,7 @@ void Window::toggleFullscreen() {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-bool Window::pumpEvents(Engine& engine) {
+bool Window::pumpEvents(Engine& engine, bool feedInput) {
     bool open = true;
     const glm::ivec2 size = drawableSize();
     int pw = 1, ph = 1;
@@ -203,6 +203,16 @@ bool Window::pumpEvents(Engine& engine) {
                           static_cast<float>(size.y) / static_cast<float>(std::max(1, ph)));
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (!feedInput && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT && e.type != SDL_KEYDOWN)
+            continue;
+        if (!feedInput && e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_CLOSE)
+            continue;
+        if (!feedInput && e.type == SDL_KEYDOWN) {
+            // Escape leaves the replay; F11 still turns full screen on and off.
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) open = false;
+            if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) toggleFullscreen();
+            continue;
+        }
         switch (e.type) {
             case SDL_QUIT:
                 open = false;
@@ -228,6 +238,7 @@ bool Window::pumpEvents(Engine& engine) {
     }
     // The screen follows the drawable: resizes, fullscreen and moves between displays.
     const glm::ivec2 now = drawableSize();
+    if (!feedInput) return open;
     if (now.x != engine.screenWidth() || now.y != engine.screenHeight())
         engine.setScreenSize(now.x, now.y);
     return open;

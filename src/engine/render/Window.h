@@ -39,8 +39,9 @@ class Window {
     // Size of the GL drawable in pixels: the engine's screen size.
     glm::ivec2 drawableSize() const;
     // Feeds the events since the last call into the engine's input and follows the window's
-    // size. Answers false once the window has been closed.
-    bool pumpEvents(Engine& engine);
+    // size. Answers false once the window has been closed. Without `feedInput` the events move
+    // nothing in the game and the screen keeps its size (a replay plays its own input).
+    bool pumpEvents(Engine& engine, bool feedInput = true);
     void swap();
     void toggleFullscreen();
     // The GL draws on the CPU (Mesa's llvmpipe on a machine without a GPU, a virtual display).

@@ -58,7 +58,7 @@ bool WindowedLoop::step() {
     // draws the 3D scene, the onGui hooks and the retained UI; the painter's last batch is sent
     // and the frame is shown.
     if (engine.quitRequested()) return false;
-    if (!s.window.pumpEvents(engine)) {
+    if (!s.window.pumpEvents(engine, limits.windowInput)) {
         engine.quit();
         return false;
     }

@@ -26,6 +26,9 @@ struct WindowedLimits {
     // One fixed step a frame whatever the wall clock says, so a scripted run or a screenshot
     // shows exactly what the same headless run computes.
     bool fixedSteps = false;
+    // False: the window's own events move nothing in the game and the screen keeps its size,
+    // since a replay plays its own input (Escape and closing the window stop it).
+    bool windowInput = true;
     // The wall clock, called once after each frame: the seconds that frame took. None: the
     // performance counter, with frames paced to 60 a second when the window has no vsync.
     // Tests drive the loop with frame times of their own (and push the window events that

@@ -1,0 +1,57 @@
+// Records the replay of every game of "MainGame" as it is played, in a window or headless: the
+// game controller begins it when the scene wakes, each ended game is kept as the last game
+// (and as the best of its mode when it beats the best kept), and a new game in the same scene
+// goes on from where the last one ended. The input is what the fixed steps saw, after the
+// per-step view, so a replay run one step a frame gives the same game.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/core/LaunchValues.h"
+#include "gameplay/Replay.h"
+
+namespace eng {
+class Engine;
+}
+
+class ReplayRecorder {
+  public:
+    // Where the replays are kept ("<data dir>/replays"); empty keeps none on disk.
+    static inline std::filesystem::path mFolder;
+    // The game of the replay being watched is not recorded over the player's own.
+    static inline bool mKeepFiles = true;
+    // Whether the game's sound is on (the switch lives with the sound players, above).
+    static inline bool (*mSoundSwitch)() = nullptr;
+
+    // The scene was built: a new recording with the game's choices as they are now.
+    static void begin(eng::Engine& engine);
+    // The game ended with its score at the current step; the replay is kept.
+    static void gameEnded(eng::Engine& engine, std::int32_t score);
+    // A new game in the same scene (the game-over dialog's play again), before the next step.
+    static void restarted(eng::Engine& engine);
+    // The scene went: nothing more is recorded.
+    static void stop(eng::Engine& engine);
+
+    // The replay of the game that ended last in this run (none before the first end).
+    static const std::optional<Replay>& lastGame() { return mLast; }
+
+    // "<folder>/<mode>-last.replay" and "<folder>/<mode>-best.replay".
+    static std::filesystem::path lastFile(GameModel::PlayMode mode);
+    static std::filesystem::path bestFile(GameModel::PlayMode mode);
+
+    static void resetToLaunchValues();
+
+  private:
+    static void sample(eng::Engine& engine, long step);
+    static void keep(const Replay& replay);
+
+    static inline std::optional<Replay> mRecording;
+    static inline std::optional<Replay> mLast;
+    static inline bool mInGame = false;
+    static inline std::int32_t mWidth = 0, mHeight = 0;
+};
+
+inline const eng::LaunchValues kReplayRecorderLaunchValues{"ReplayRecorder",
+                                                           &ReplayRecorder::resetToLaunchValues};

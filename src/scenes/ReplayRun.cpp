@@ -1,0 +1,149 @@
+#include "scenes/ReplayRun.h"
+
+#include "ads/RequestTarnAdsFull.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Find.h"
+#include "engine/core/HeadlessRunner.h"
+#include "engine/core/LaunchValues.h"
+#include "engine/render/Graphics.h"
+#include "gameplay/GameModel.h"
+#include "gameplay/PlayingGame.h"
+#include "gameplay/ReplayRecorder.h"
+#include "gameplay/TarnUrl.h"
+#include "scenes/Runtime.h"
+#include "scenes/Scenes.h"
+#include "screens/AudioPlayers.h"
+#include "screens/GameStart.h"
+
+namespace scenes {
+
+namespace {
+
+double stepTime(const Replay& replay, std::uint32_t step) {
+    return static_cast<double>(static_cast<long>(replay.startStep) + step) * eng::kFixedStep;
+}
+
+const std::string& gameCode(GameModel::PlayMode mode) {
+    switch (mode) {
+        case GameModel::TimeAttack:
+            return TarnUrl::GAME_CODE_TIME_ATTACK;
+        case GameModel::GoalAttack:
+            return TarnUrl::GAME_CODE_GOL_ATTACK;
+        default:
+            return TarnUrl::GAME_CODE_CLASSIC;
+    }
+}
+
+}  // namespace
+
+void startReplay(eng::Engine& engine, const Replay& replay) {
+    eng::Prefs& prefs = engine.prefs();
+    prefs.setInt("time", replay.gameTime);
+    prefs.setInt("goalattacktime", replay.goalTime);
+    prefs.setInt("zoom", replay.zoom ? 1 : 0);
+    prefs.setInt("far", replay.far);
+    prefs.setInt("ball", replay.ball);
+    GameModel::_GamePlayMode = replay.mode;
+    prefs.setInt(PlayingGame::bestScoreKey(), replay.best);
+    GameModel::_BallSelected = replay.ball;
+    BackgroundMusicHandler::mIsSoundEnabled = replay.sound;
+    ReplayRecorder::mKeepFiles = false;
+    engine.http().setOffline("a replay sends nothing");
+    engine.setScreenSize(replay.width, replay.height);
+    engine.startClockAt(static_cast<long>(replay.startStep), replay.startTime);
+    // No ads: the game scene finds the ad component's object and makes none, and its end
+    // goes on as after an attempt that showed nothing.
+    engine.keepAcrossLoads(engine.createObject(RequestTarnAdsFull::HANDLER_OBJECT));
+    prepareGame(replay.mode);
+    engine.loadSceneNow("MainGame");
+}
+
+double replayEnd(const Replay& replay) {
+    return stepTime(replay, replay.endStep);
+}
+
+eng::InputScript replayScript(const Replay& replay) {
+    eng::InputScript script;
+    script.file = "replay";
+    script.events.reserve(replay.events.size());
+    for (const ReplayEvent& e : replay.events) {
+        eng::ScriptEvent s;
+        s.time = stepTime(replay, e.step);
+        s.finger = e.finger;
+        s.x = e.x;
+        s.y = e.y;
+        switch (e.kind) {
+            case ReplayEvent::TouchBegan:
+            case ReplayEvent::TouchMoved:
+            case ReplayEvent::TouchEnded:
+            case ReplayEvent::TouchCancelled:
+                s.kind = eng::ScriptEvent::Kind::Touch;
+                s.phase = e.kind == ReplayEvent::TouchBegan   ? eng::TouchPhase::Began
+                          : e.kind == ReplayEvent::TouchMoved ? eng::TouchPhase::Moved
+                          : e.kind == ReplayEvent::TouchEnded ? eng::TouchPhase::Ended
+                                                              : eng::TouchPhase::Cancelled;
+                break;
+            case ReplayEvent::Back:
+                s.kind = eng::ScriptEvent::Kind::Back;
+                break;
+            case ReplayEvent::Screen: {
+                s.kind = eng::ScriptEvent::Kind::Call;
+                const int w = static_cast<int>(e.x), h = static_cast<int>(e.y);
+                s.call = [w, h] { eng::Engine::instance().setScreenSize(w, h); };
+                break;
+            }
+            case ReplayEvent::Restart:
+                s.kind = eng::ScriptEvent::Kind::Call;
+                s.call = [] {
+                    if (auto* game = eng::Engine::instance().findComponent<PlayingGame>())
+                        game->replayRestart();
+                };
+                break;
+        }
+        script.events.push_back(std::move(s));
+    }
+    return script;
+}
+
+std::string verifyReplay(std::string_view bytes, const std::filesystem::path& assets) {
+    std::string reason;
+    const std::optional<Replay> replay = Replay::decode(bytes, reason);
+    if (!replay) return "refused " + reason;
+    eng::LaunchValues::resetAll();
+    std::string answer;
+    {
+        eng::EngineConfig config;
+        config.headless = true;
+        config.assetsRoot = assets;
+        config.screenWidth = replay->width;
+        config.screenHeight = replay->height;
+        eng::Engine engine(config);
+        eng::Graphics graphics(engine, nullptr);
+        GameServices services(engine, true);
+        registerScenes(engine);
+        startReplay(engine, *replay);
+        eng::ScriptPlayer player(replayScript(*replay));
+        const long last = static_cast<long>(replay->startStep) + replay->endStep;
+        int code = eng::kExitOk;
+        while (engine.fixedStepCount() < last && !engine.quitRequested()) {
+            const double next = static_cast<double>(engine.fixedStepCount() + 1) * eng::kFixedStep;
+            if (!player.advance(engine, next, code)) break;
+            engine.frame(eng::kFixedStep);
+        }
+        const std::optional<Replay>& played = ReplayRecorder::lastGame();
+        if (!played || played->endStep != replay->endStep) {
+            answer = "refused the game does not end at step " + std::to_string(replay->endStep) +
+                     " as the replay says: " +
+                     (played ? "it ended at step " + std::to_string(played->endStep)
+                             : std::string("it had not ended"));
+        } else if (played->events != replay->events) {
+            answer = "refused the game did not see the replay's input as the replay has it";
+        } else {
+            answer = "ok " + gameCode(replay->mode) + " " + std::to_string(played->score);
+        }
+    }
+    eng::LaunchValues::resetAll();
+    return answer;
+}
+
+}  // namespace scenes

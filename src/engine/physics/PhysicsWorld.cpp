@@ -83,7 +83,7 @@ struct PhysicsWorld::Impl {
 
     explicit Impl(Engine& e) : engine(e) {}
     ~Impl() {
-        for (const auto& e : entries) world.removeRigidBody(e->body.get());
+        for (const auto& e : entries) world().removeRigidBody(e->body.get());
     }
 
     GameObject* object(Handle h) const { return static_cast<GameObject*>(engine.handles().get(h)); }
@@ -99,7 +99,7 @@ struct PhysicsWorld::Impl {
     void removeEntries(Handle objectHandle) {
         std::erase_if(entries, [&](const std::unique_ptr<Entry>& e) {
             if (e->object != objectHandle) return false;
-            world.removeRigidBody(e->body.get());
+            world().removeRigidBody(e->body.get());
             return true;
         });
     }
@@ -147,7 +147,7 @@ struct PhysicsWorld::Impl {
                                    btCollisionObject::CF_NO_CONTACT_RESPONSE);
         setOwner(body, o.handle(), collider.isTrigger());
         if (rb) configure(body, *rb);
-        world.addRigidBody(&body);
+        world().addRigidBody(&body);
         entries.push_back(std::move(e));
     }
 
@@ -157,9 +157,9 @@ struct PhysicsWorld::Impl {
     void apply(Entry& e, const Rigidbody& rb) {
         btRigidBody& body = *e.body;
         const bool regroup = body.isKinematicObject() != rb.kinematic_;
-        if (regroup) world.removeRigidBody(&body);
+        if (regroup) world().removeRigidBody(&body);
         configure(body, rb);
-        if (regroup) world.addRigidBody(&body);
+        if (regroup) world().addRigidBody(&body);
     }
 
     void configure(btRigidBody& body, const Rigidbody& rb) {
@@ -183,7 +183,7 @@ struct PhysicsWorld::Impl {
         const bool gravity = rb.useGravity_ && !rb.kinematic_;
         body.setFlags(gravity ? body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY
                               : body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        body.setGravity(gravity ? world.getGravity() : btVector3(0, 0, 0));
+        body.setGravity(gravity ? world().getGravity() : btVector3(0, 0, 0));
         body.setLinearVelocity(toBt(rb.velocity_));
         body.setAngularVelocity(toBt(rb.angularVelocity_));
         // A kinematic body goes where its transform is put and carries no velocity of its own.
@@ -225,7 +225,7 @@ struct PhysicsWorld::Impl {
                     const btTransform t = toBt(p, q);
                     body.setWorldTransform(t);
                     body.setInterpolationWorldTransform(t);
-                    if (body.isStaticObject()) world.updateSingleAabb(&body);
+                    if (body.isStaticObject()) world().updateSingleAabb(&body);
                     e->lastPosition = p;
                     e->lastRotation = q;
                 }
@@ -262,9 +262,9 @@ struct PhysicsWorld::Impl {
     // Which objects touch which triggers after this step, and which of them are new.
     void findTriggerContacts() {
         touching.clear();
-        const int n = dispatcher.getNumManifolds();
+        const int n = sim->dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
-            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const btPersistentManifold* m = sim->dispatcher.getManifoldByIndexInternal(i);
             const btCollisionObject& a = *m->getBody0();
             const btCollisionObject& b = *m->getBody1();
             const bool aTrigger = isTrigger(a), bTrigger = isTrigger(b);
@@ -284,8 +284,8 @@ struct PhysicsWorld::Impl {
             if ((to - e->stepStart).length2() <= body.getCcdSquareMotionThreshold()) continue;
             btSphereShape sphere(radius);
             TriggerSweep sweep(body);
-            world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), e->stepStart),
-                                  btTransform(btQuaternion::getIdentity(), to), sweep);
+            world().convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), e->stepStart),
+                                    btTransform(btQuaternion::getIdentity(), to), sweep);
             for (const btCollisionObject* hit : sweep.hits) touch(*hit, body);
         }
         std::sort(touching.begin(), touching.end());
@@ -318,12 +318,33 @@ struct PhysicsWorld::Impl {
         return info;
     }
 
+    // Bullet's world. Its broadphase tree and pair lists keep the shape of everything that
+    // ever moved in them, and that shape orders the solver's work: each scene gets a world
+    // of its own, so a scene plays the same whatever scenes came before it (a replay's game
+    // begins in a fresh process).
+    struct Bullet {
+        btDefaultCollisionConfiguration config{poolSizes()};
+        btCollisionDispatcher dispatcher{&config};
+        btDbvtBroadphase broadphase;
+        btSequentialImpulseConstraintSolver solver;
+        DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+        explicit Bullet(const btVector3& gravity) {
+            world.setGravity(gravity);
+            // Static colliders get their bounds refreshed when they are moved, not every step.
+            world.setForceUpdateAllAabbs(false);
+        }
+    };
+    // A world that has stepped and holds no body any more starts afresh.
+    void freshWorldWhenEmpty() {
+        if (!entries.empty() || !stepped) return;
+        sim = std::make_unique<Bullet>(sim->world.getGravity());
+        stepped = false;
+    }
+
     Engine& engine;
-    btDefaultCollisionConfiguration config{poolSizes()};
-    btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::unique_ptr<Bullet> sim = std::make_unique<Bullet>(btVector3(0, -9.81f, 0));
+    DynamicsWorld& world() { return sim->world; }
+    bool stepped = false;
     // In creation order, which fixes Bullet's order of work and so its results.
     std::vector<std::unique_ptr<Entry>> entries;
     std::vector<Handle> changedObjects;
@@ -336,9 +357,6 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine
     // Two worlds would both step and fight over every object's transform.
     if (engine.service<PhysicsWorld>())
         throw std::logic_error("a physics world is already installed");
-    impl_->world.setGravity(btVector3(0, -9.81f, 0));
-    // Static colliders get their bounds refreshed when they are moved, not every step.
-    impl_->world.setForceUpdateAllAabbs(false);
     engine.addSystem(this);
     engine.setService<PhysicsWorld>(this);
     // Components that woke before the world existed.
@@ -363,12 +381,12 @@ PhysicsWorld* PhysicsWorld::current() {
 }
 
 glm::vec3 PhysicsWorld::gravity() const {
-    return toGlm(impl_->world.getGravity());
+    return toGlm(impl_->world().getGravity());
 }
 
 void PhysicsWorld::setGravity(const glm::vec3& g) {
     // Bullet hands the new gravity to every awake body, and ours never sleep.
-    impl_->world.setGravity(toBt(g));
+    impl_->world().setGravity(toBt(g));
 }
 
 void PhysicsWorld::fixedStep(double dt) {
@@ -377,7 +395,8 @@ void PhysicsWorld::fixedStep(double dt) {
     m.turnAngularBodies(static_cast<float>(dt));
     m.readTransforms();
     // No substeps: one step of exactly dt, without Bullet's interpolation.
-    m.world.stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
+    m.world().stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
+    m.stepped = true;
     m.writeTransforms();
     m.findTriggerContacts();
 }
@@ -396,6 +415,7 @@ void PhysicsWorld::objectDestroyed(GameObject& object) {
     const Handle h = object.handle();
     impl_->removeEntries(h);
     std::erase(impl_->changedObjects, h);
+    impl_->freshWorldWhenEmpty();
 }
 
 void PhysicsWorld::objectChanged(const GameObject& object) {

@@ -89,17 +89,7 @@ void PlayingGame::AdClosed() {
     mIsYouGotBestScore = false;
     if (gameOverDialogShowing()) return;
     GameOverDialogPort::mHandleGameEvent1.addUnique(this, &PlayingGame::HandleGameOverEvent);
-    switch (GameModel::_GamePlayMode) {
-        case GameModel::TimeAttack:
-            TarnUrl::GAME_CODE = TarnUrl::GAME_CODE_TIME_ATTACK;
-            break;
-        case GameModel::GoalAttack:
-            TarnUrl::GAME_CODE = TarnUrl::GAME_CODE_GOL_ATTACK;
-            break;
-        default:
-            TarnUrl::GAME_CODE = TarnUrl::GAME_CODE_CLASSIC;
-            break;
-    }
+    TarnUrl::GAME_CODE = TarnUrl::gameCode(GameModel::_GamePlayMode);
     eng::Prefs& prefs = engine().prefs();
     if (prefs.getInt(bestScoreKey(), 0) < GameModel::_TotalScore) storeBestScore();
     // The title is the mode's own, in every language, as the banner's end text is.

@@ -32,11 +32,23 @@ void TarnUrl::configure(const eng::Settings& settings) {
     const std::string content = trimSlash(settings.getString("content_server"));
     TARN_TOP_TEN_SCORER = score + "/score/TopTenScore.aspx?mode=1&ecount=10&order=desc&Gamecode=";
     TARN_SUBMIT_SCORE_LINK = TARN_TOP_TEN_SCORER;
+    TARN_REPLAY_LINK = score + "/score/Replay.aspx?Gamecode=";
     TARN_URL_FLAG1 = score + "/CountryFlag/Getflag.aspx?country=";
     TARN_URL_FLAG = content + "/CountryFlag/Flag/";
     TARN_BASE_ADS_IMAGE_URL =
         content + "/quillpond_app_content_v4/promotion/appsdialog/LargeAdsPromo/";
     TARN_PROMO_XML_URL = TARN_BASE_ADS_IMAGE_URL + "getPromoDetails.xml";
+}
+
+const std::string& TarnUrl::gameCode(GameModel::PlayMode mode) {
+    switch (mode) {
+        case GameModel::TimeAttack:
+            return GAME_CODE_TIME_ATTACK;
+        case GameModel::GoalAttack:
+            return GAME_CODE_GOL_ATTACK;
+        default:
+            return GAME_CODE_CLASSIC;
+    }
 }
 
 std::string TarnUrl::topTenUrl(const std::string& gameCode) {
@@ -50,6 +62,18 @@ std::string TarnUrl::submitUrl(const std::string& gameCode, const std::string& n
            "&Country=" + eng::urlEncode(spacesToUnderscores(country)) +
            "&Score=" + std::to_string(score) +
            "&junk=" + eng::urlEncode(fmt::format("{:.2f}", junk));
+}
+
+std::string TarnUrl::replayUploadUrl(const std::string& gameCode, const std::string& name,
+                                     const std::string& country, int score) {
+    return TARN_REPLAY_LINK + eng::urlEncode(gameCode) +
+           "&Name=" + eng::urlEncode(spacesToUnderscores(name)) +
+           "&Country=" + eng::urlEncode(spacesToUnderscores(country)) +
+           "&Score=" + std::to_string(score);
+}
+
+std::string TarnUrl::replayUrl(const std::string& gameCode, int rank) {
+    return TARN_REPLAY_LINK + eng::urlEncode(gameCode) + "&rank=" + std::to_string(rank);
 }
 
 std::string TarnUrl::flagLookupUrl(const std::string& country) {

@@ -17,6 +17,7 @@
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/Utf8.h"
 #include "gameplay/Look.h"
+#include "gameplay/ReplayRecorder.h"
 #include "gameplay/TarnUrl.h"
 #include "leaderboard/ScoreText.h"
 
@@ -57,6 +58,28 @@ bool refusedCharacter(const std::string& text) {
         }
     }
     return false;
+}
+
+// What the score server said of the game's replay, as a line for the player; none when it has
+// no verification (404) or nothing was sent. The server's reason is outside text: one line of
+// printable characters, cut short.
+std::string replayVerdict(const eng::HttpRequest& upload) {
+    const std::string& body = upload.body();
+    if (upload.status() == 200 && body.rfind("verified", 0) == 0)
+        return tr("replay_verified", "Your game was verified by the server.");
+    if (upload.status() == 202)
+        return tr("replay_queued", "Your game is being verified; it is listed once verified.");
+    if (upload.status() == 404) return "";
+    if (upload.status() == 422 && body.rfind("refused ", 0) == 0) {
+        std::string reason;
+        for (std::size_t i = 8; i < body.size() && reason.size() < 160; ++i) {
+            const auto c = static_cast<unsigned char>(body[i]);
+            if (c == '\n' || c == '\r') break;
+            if (c >= 0x20 && c != 0x7F) reason.push_back(static_cast<char>(c));
+        }
+        return tr("replay_refused", "The server refused your game's replay:") + " " + reason;
+    }
+    return tr("replay_not_sent", "Your game's replay could not be checked; try again later.");
 }
 
 }  // namespace
@@ -205,6 +228,17 @@ void SubmitScoreHandler::submitScore() {
 eng::Routine SubmitScoreHandler::waitForAnswer(std::shared_ptr<eng::HttpRequest> request) {
     co_await eng::WaitDownload{request};
     std::string message;
+    std::string verdict;
+    // The replay of the game just submitted goes after its submission was taken.
+    const std::optional<Replay>& replay = ReplayRecorder::lastGame();
+    if (request->ok() && replay && replay->score == mScore &&
+        TarnUrl::gameCode(replay->mode) == mGameCode) {
+        auto upload = engine().http().post(
+            TarnUrl::replayUploadUrl(mGameCode, mPlayerName, mCountryName, mScore),
+            replay->encode(), {}, handle(), kMaxAnswerBytes);
+        co_await eng::WaitDownload{upload};
+        verdict = replayVerdict(*upload);
+    }
     if (request->ok()) {
         const std::optional<SubmitAnswer> answer = readSubmitAnswer(request->body());
         // An answer that is not a submission record tells no place: as good as none.
@@ -224,7 +258,7 @@ eng::Routine SubmitScoreHandler::waitForAnswer(std::shared_ptr<eng::HttpRequest>
     } else {
         message = tr("connection_failure", "Unable to establish connection! Please try later...");
     }
-    ShowingMsg(message);
+    ShowingMsg(verdict.empty() ? message : message + "\n" + verdict);
 }
 
 void SubmitScoreHandler::ShowingMsg(const std::string& message) {

@@ -23,17 +23,6 @@ double stepTime(const Replay& replay, std::uint32_t step) {
     return static_cast<double>(static_cast<long>(replay.startStep) + step) * eng::kFixedStep;
 }
 
-const std::string& gameCode(GameModel::PlayMode mode) {
-    switch (mode) {
-        case GameModel::TimeAttack:
-            return TarnUrl::GAME_CODE_TIME_ATTACK;
-        case GameModel::GoalAttack:
-            return TarnUrl::GAME_CODE_GOL_ATTACK;
-        default:
-            return TarnUrl::GAME_CODE_CLASSIC;
-    }
-}
-
 }  // namespace
 
 void startReplay(eng::Engine& engine, const Replay& replay) {
@@ -139,7 +128,7 @@ std::string verifyReplay(std::string_view bytes, const std::filesystem::path& as
         } else if (played->events != replay->events) {
             answer = "refused the game did not see the replay's input as the replay has it";
         } else {
-            answer = "ok " + gameCode(replay->mode) + " " + std::to_string(played->score);
+            answer = "ok " + TarnUrl::gameCode(replay->mode) + " " + std::to_string(played->score);
         }
     }
     eng::LaunchValues::resetAll();

@@ -16,6 +16,8 @@
 #include "engine/render/Graphics.h"
 #include "gameplay/BallMovement.h"
 #include "gameplay/GameModel.h"
+#include "gameplay/ReplayRecorder.h"
+#include "scenes/ReplayRun.h"
 #include "scenes/Runtime.h"
 #include "scenes/Scenes.h"
 #include "screens/GameStart.h"
@@ -96,6 +98,30 @@ static void BM_TimeAttackGame60s(benchmark::State& state) {
         static_cast<double>(steps) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TimeAttackGame60s)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The replay of the game above (recorded as it is played), re-simulated as the server's
+// verifier does it: a fresh engine, the scene built, the game played to its end. Processor
+// time per replay; its size in bytes.
+static void BM_VerifyTimeAttack60s(benchmark::State& state) {
+    std::string bytes;
+    {
+        HeadlessGame game;
+        for (long s = 0; GameModel::_GameState == GameModel::GameStatePlaying && s < 4000; ++s) {
+            swipeAt(*game.engine, s);
+            game.engine->frame(eng::kFixedStep);
+        }
+        if (const auto& replay = ReplayRecorder::lastGame()) bytes = replay->encode();
+    }
+    if (bytes.empty()) {
+        state.SkipWithError("the game kept no replay");
+        return;
+    }
+    std::string answer;
+    for (auto _ : state) answer = scenes::verifyReplay(bytes, HOOPS_ASSETS_DIR);
+    if (answer.rfind("ok ", 0) != 0) state.SkipWithError(answer.c_str());
+    state.counters["replay_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_VerifyTimeAttack60s)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // One frame (one fixed step) in the middle of a game with balls in the air.
 static void BM_GameStep(benchmark::State& state) {

@@ -96,7 +96,8 @@ class NetSwish : public eng::Component {
 
     void onTriggerEnter(GameObject&) override { swishStart = Engine::instance().time(); }
     void update() override {
-        if (!net) return;
+        // The swish is only seen: a run without a window moves no net.
+        if (!net || Engine::instance().headless()) return;
         const double t = Engine::instance().time() - swishStart;
         if (t < 0 || t > 0.8) {
             if (wasMoving_) net->reset();

@@ -260,6 +260,38 @@ TEST(Replay, WatchingAGameGivesItsGameSceneTraceByteForByte) {
     }
 }
 
+// The reference game: a 60 s TimeAttack with a throw every 0.5 s, each swiped a little to one
+// side or the other, the zoom on from the start and the pause used once.
+std::string referenceScript() {
+    std::string s;
+    for (int i = 0; i < 118; ++i)
+        s += swipeScript(1.0 + 0.5 * i, static_cast<float>(i % 7 - 3) * 6);
+    return s + "30.02 back\n30.5 click ResumeButton\n";
+}
+
+// CRC-32 of the reference game's watched trace, pinned with the simulation version it was
+// played on. A change of play shows here: when it is meant, raise Replay::SIMULATION and pin
+// the new figure with it.
+constexpr std::uint16_t kPinnedSimulation = 1;
+constexpr std::uint32_t kPinnedTrace = 0xc5d1903e;
+
+TEST(Replay, TheReferenceGamePlaysAsPinned) {
+    PlayedAndWatched game("timeattack", referenceScript(), 66.0,
+                          {"--pref", "time=60", "--pref", "zoom=1"});
+    ASSERT_TRUE(game.replay) << game.error;
+    ASSERT_EQ(game.watched.exitCode, 0) << game.watched.err;
+    EXPECT_EQ(game.gameScene(game.watched), game.gameScene(game.played));
+    // Small: the whole game in at most 8 KiB.
+    EXPECT_LE(game.replay->encode().size(), 8u * 1024);
+    const std::string& trace = game.watched.traceText;
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(trace.data()), static_cast<uInt>(trace.size())));
+    EXPECT_EQ(Replay::SIMULATION, kPinnedSimulation);
+    EXPECT_EQ(crc, kPinnedTrace) << "the reference game plays differently (score "
+                                 << game.replay->score << "): if play changed on purpose, raise "
+                                 << "Replay::SIMULATION and pin this figure with it";
+}
+
 namespace {
 
 std::string frame(const std::string& bytes) {

@@ -22,7 +22,9 @@ constexpr double kPreloadBudgetMs = 3.0;
 
 Graphics::Graphics(Engine& engine, Window* window)
     : engine_(engine),
-      textures_(engine.resources(), window != nullptr),
+      // Pictures are decoded when their pixels are first wanted: by the GL, or never by a
+      // headless run, which needs only their sizes.
+      textures_(engine.resources(), true),
       fonts_(engine.resources()) {
     if (window) {
         glTextures_ = std::make_unique<GlTextures>(!window->softwareRenderer());

@@ -1,10 +1,13 @@
 #include "scenes/ReplayRun.h"
 
+#include <algorithm>
+
 #include "ads/RequestTarnAdsFull.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Find.h"
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/LaunchValues.h"
+#include "engine/gui/Gui.h"
 #include "engine/render/Graphics.h"
 #include "gameplay/GameModel.h"
 #include "gameplay/PlayingGame.h"
@@ -22,6 +25,24 @@ namespace {
 double stepTime(const Replay& replay, std::uint32_t step) {
     return static_cast<double>(static_cast<long>(replay.startStep) + step) * eng::kFixedStep;
 }
+
+// Where the replay's fingers are, drawn over the game in a window so that the watcher sees
+// each swipe: a white square with a dark edge under each finger of the frame.
+class ReplayTouches : public eng::Component {
+  public:
+    void onGui() override {
+        const eng::Engine& e = eng::Engine::instance();
+        const float side = 36.0f * static_cast<float>(e.screenWidth()) / 480.0f;
+        const float edge = std::max(2.0f, side / 9);
+        for (const eng::Touch& t : eng::Engine::instance().input().touches()) {
+            const float x = t.position.x - side / 2;
+            const float y = static_cast<float>(e.screenHeight()) - t.position.y - side / 2;
+            eng::Gui::fillRect({x, y, side, side}, {0.1f, 0.1f, 0.15f, 0.7f});
+            eng::Gui::fillRect({x + edge, y + edge, side - 2 * edge, side - 2 * edge},
+                               {1, 1, 1, 0.75f});
+        }
+    }
+};
 
 }  // namespace
 
@@ -43,6 +64,11 @@ void startReplay(eng::Engine& engine, const Replay& replay) {
     // No ads: the game scene finds the ad component's object and makes none, and its end
     // goes on as after an attempt that showed nothing.
     engine.keepAcrossLoads(engine.createObject(RequestTarnAdsFull::HANDLER_OBJECT));
+    if (!engine.headless()) {
+        eng::GameObject& touches = engine.createObject("ReplayTouches");
+        touches.addComponent<ReplayTouches>();
+        engine.keepAcrossLoads(touches);
+    }
     prepareGame(replay.mode);
     engine.loadSceneNow("MainGame");
 }

@@ -2,7 +2,12 @@
 // the real binary and watching them again to the same trace, and the verifier's protocol.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <array>
 
 #include <cstring>
 #include <fstream>
@@ -362,4 +367,42 @@ TEST(Verifier, AnswersEachReplayOnItsOwnLineAndEndsWithItsInput) {
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].rfind(frames[i].line, 0), 0u)
             << "frame " << i << ": '" << lines[i] << "' should begin '" << frames[i].line << "'";
+}
+
+namespace {
+
+// The colour of one pixel of a PNG, as RGBA.
+std::array<int, 4> pixelAt(const std::filesystem::path& png, int x, int y) {
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (!loaded) return {-1, -1, -1, -1};
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    const auto* p = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+    std::array<int, 4> rgba{p[0], p[1], p[2], p[3]};
+    SDL_FreeSurface(s);
+    return rgba;
+}
+
+}  // namespace
+
+TEST(WindowedReplay, ShowsWhereTheFingersAre) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+    PlayedAndWatched game("classic", swipeScript(1.0) + throws(2.5, 4, 1.5, 200), 12.0, {});
+    ASSERT_TRUE(game.replay) << game.error;
+    // The swipe's finger is at (240, 300) from the bottom-left at 1.04 s; at 2 s it is up.
+    std::array<int, 4> seen[2];
+    const char* times[2] = {"1.04", "2.0"};
+    for (int i = 0; i < 2; ++i) {
+        const auto png = game.dir.path() / ("shot" + std::to_string(i) + ".png");
+        const std::string cmd =
+            "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1024x1024x24' " +
+            shellQuote(HOOPS_BINARY) + " --replay " +
+            shellQuote((game.dir.path() / "data" / "replays" / "classic-last.replay").string()) +
+            " --until " + times[i] + " --screenshot " + shellQuote(png.string()) + " 2>/dev/null";
+        ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << cmd;
+        seen[i] = pixelAt(png, 240, 800 - 300);
+    }
+    for (int c = 0; c < 3; ++c) EXPECT_GT(seen[0][c], 180) << "the finger's mark at 1.04 s";
+    EXPECT_LT(std::min({seen[1][0], seen[1][1], seen[1][2]}), 150) << "no mark once it is up";
 }

@@ -75,9 +75,10 @@ using TexturePtr = std::shared_ptr<Texture>;
 
 // Textures by resource path ("Ball/1" loads Ball/1.png), each decoded once and shared.
 // A missing or corrupt texture answers none (logged once) and the screen keeps going.
-// `decodeOnUse` (the game's, windowed or headless) reads only the size from a PNG's or JPEG's header at load and
-// decodes the pixels when the GL first needs them, so a dialog that is never opened costs
-// neither the time nor the memory; a body found corrupt then draws as transparent (logged).
+// `decodeOnUse` (the game's, windowed or headless) reads only the size from a PNG's or JPEG's
+// header at load and decodes the pixels when the GL first needs them, so a dialog that is never
+// opened costs neither the time nor the memory; a body found corrupt then draws as transparent
+// (logged).
 class TextureCache {
   public:
     explicit TextureCache(Resources& resources, bool decodeOnUse = false)

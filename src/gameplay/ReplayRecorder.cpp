@@ -23,15 +23,6 @@ ReplayEvent::Kind kindOf(eng::TouchPhase phase) {
 
 }  // namespace
 
-void ReplayRecorder::resetToLaunchValues() {
-    mFolder.clear();
-    mKeepFiles = true;
-    mRecording.reset();
-    mLast.reset();
-    mInGame = false;
-    mWidth = mHeight = 0;
-}
-
 std::filesystem::path ReplayRecorder::lastFile(GameModel::PlayMode mode) {
     return mFolder / (std::string(replayModeName(mode)) + "-last.replay");
 }

@@ -18,11 +18,14 @@ class Engine;
 
 class ReplayRecorder {
   public:
-    // Where the replays are kept ("<data dir>/replays"); empty keeps none on disk.
-    static inline std::filesystem::path mFolder;
-    // The game of the replay being watched is not recorded over the player's own.
-    static inline bool mKeepFiles = true;
-    // Whether the game's sound is on (the switch lives with the sound players, above).
+    // mFolder: where the replays are kept ("<data dir>/replays"); empty keeps none on disk.
+    // mKeepFiles: false while a replay is watched, whose game is not the player's own.
+#define REPLAY_RECORDER_STATICS(X)      \
+    X(std::filesystem::path, mFolder, ) \
+    X(bool, mKeepFiles, true)
+    REPLAY_RECORDER_STATICS(LAUNCH_STATIC)
+    // Whether the game's sound is on (the switch lives with the sound players, above): set
+    // once when the scenes are registered, not game state.
     static inline bool (*mSoundSwitch)() = nullptr;
 
     // The scene was built: a new recording with the game's choices as they are now.
@@ -35,23 +38,30 @@ class ReplayRecorder {
     static void stop(eng::Engine& engine);
 
     // The replay of the game that ended last in this run (none before the first end).
-    static const std::optional<Replay>& lastGame() { return mLast; }
+    static const std::optional<Replay>& lastGame() {
+        return mLast;
+    }
 
     // "<folder>/<mode>-last.replay" and "<folder>/<mode>-best.replay".
     static std::filesystem::path lastFile(GameModel::PlayMode mode);
     static std::filesystem::path bestFile(GameModel::PlayMode mode);
 
-    static void resetToLaunchValues();
-
   private:
     static void sample(eng::Engine& engine, long step);
     static void keep(const Replay& replay);
 
-    static inline std::optional<Replay> mRecording;
-    static inline std::optional<Replay> mLast;
-    static inline bool mInGame = false;
-    static inline std::int32_t mWidth = 0, mHeight = 0;
+#define REPLAY_RECORDER_PRIVATE_STATICS(X) \
+    X(std::optional<Replay>, mRecording, ) \
+    X(std::optional<Replay>, mLast, )      \
+    X(bool, mInGame, false)                \
+    X(std::int32_t, mWidth, 0)             \
+    X(std::int32_t, mHeight, 0)
+    REPLAY_RECORDER_PRIVATE_STATICS(LAUNCH_STATIC)
+#define REPLAY_RECORDER_ALL_STATICS(X) REPLAY_RECORDER_STATICS(X) REPLAY_RECORDER_PRIVATE_STATICS(X)
+
+  public:
+    LAUNCH_VALUES(REPLAY_RECORDER_ALL_STATICS)
 };
 
-inline const eng::LaunchValues kReplayRecorderLaunchValues{"ReplayRecorder",
-                                                           &ReplayRecorder::resetToLaunchValues};
+inline const eng::LaunchValues kReplayRecorderLaunchValues{
+    "ReplayRecorder", &ReplayRecorder::resetToLaunchValues, &ReplayRecorder::listLaunchValues};

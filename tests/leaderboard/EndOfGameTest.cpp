@@ -293,12 +293,11 @@ TEST_F(EndOfGame, AtTheKeyboardTabGoesBetweenTheFieldsAndEnterSubmits) {
     endWith(90);
     tap("GameOverSubmitButton");
     ASSERT_TRUE(shown("SubmitScoreDlg"));
-    play(
-        "0.02 tab\n0.06 type Bo\n0.1 tab\n0.14 type Peru\n0.18 tab back\n0.22 type b\n"
-        "0.26 enter\n",
-        16);
+    play("0.02 tab\n0.06 type Bo\n0.1 tab\n0.14 type Peru\n0.18 tab back\n0.22 type b\n", 14);
+    // Read before Enter: a quick answer closes the form, and a closed form's fields are not found.
     EXPECT_EQ(fieldValue("PlayerNameField"), "Bob");
     EXPECT_EQ(fieldValue("CountryNameField"), "Peru");
+    play("0.02 enter\n", 2);
     ASSERT_TRUE(until([this] { return shown("TarnAlertDialog"); }, 300)) << "Enter sent nothing";
     const auto sent = requests("Name=");
     ASSERT_EQ(sent.size(), 1u);

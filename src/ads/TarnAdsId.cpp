@@ -21,12 +21,6 @@ bool firstNetworkId(std::string_view id, char separator) {
            digits(id.substr(17), 10);
 }
 
-// Filled once from the built-in defaults, so the ids are usable before configure().
-const bool kDefaults = [] {
-    TarnAdsId::configure(eng::Settings());
-    return true;
-}();
-
 }  // namespace
 
 bool TarnAdsId::isFirstNetworkAppId(std::string_view id) {
@@ -40,6 +34,10 @@ bool TarnAdsId::isFirstNetworkUnitId(std::string_view id) {
 bool TarnAdsId::isSecondNetworkId(std::string_view id) {
     return id.size() == 33 && id[16] == '_' && digits(id.substr(0, 16), 16) &&
            digits(id.substr(17), 16);
+}
+
+std::string TarnAdsId::builtIn(const char* key) {
+    return eng::Settings().getString(key);
 }
 
 void TarnAdsId::configure(const eng::Settings& settings) {

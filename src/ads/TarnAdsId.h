@@ -16,16 +16,21 @@ class Settings;
 
 class TarnAdsId {
   public:
+    // The built-in id of a setting. The ids start as the built-in ones, initialised here in the
+    // header, so that statics defined after them (the ad handler's defaults, which copy them)
+    // see them filled whatever order the program's files are initialised in.
+    static std::string builtIn(const char* key);
+
     // The first network: "ca-app-pub-", 16 digits, "~" (the app) or "/" (a unit), 10 digits.
-    static inline std::string APP_ID;
-    static inline std::string GOOGLE_INTERESTITIAL;
-    static inline std::string GOOGLE_BANNER;
+    static inline std::string APP_ID = builtIn("ad_app_id");
+    static inline std::string GOOGLE_INTERESTITIAL = builtIn("ad_first_interstitial");
+    static inline std::string GOOGLE_BANNER = builtIn("ad_first_banner");
     // The units the first network answers with its test creatives.
-    static inline std::string GOOGLE_INTERESTITIAL_TEST;
-    static inline std::string GOOGLE_BANNER_TEST;
+    static inline std::string GOOGLE_INTERESTITIAL_TEST = builtIn("ad_first_interstitial_test");
+    static inline std::string GOOGLE_BANNER_TEST = builtIn("ad_first_banner_test");
     // The second network: 16 digits, "_", 16 digits.
-    static inline std::string FACEBOOK_ID;
-    static inline std::string FACEBOOK_BANNER_ID;
+    static inline std::string FACEBOOK_ID = builtIn("ad_second_interstitial");
+    static inline std::string FACEBOOK_BANNER_ID = builtIn("ad_second_banner");
 
     // Fills the ids from the settings; an id not in its form is logged and the built-in kept.
     static void configure(const eng::Settings& settings);

@@ -17,6 +17,9 @@
 #include "screens/MainMenu.h"
 #include "screens/SplashScene.h"
 
+#include "../engine/RunGame.h"
+#include "ScreensFixture.h"
+
 TEST(LaunchValues, OneResetCoversEveryHolder) {
     eng::Engine engine;
     eng::GameObject& panel = engine.createObject("Panel");
@@ -100,4 +103,41 @@ TEST(LaunchValues, ListingNamesEveryStaticOffItsLaunchValue) {
     eng::LaunchValues::resetAll();
     EXPECT_EQ(offLaunch(), std::set<std::string>{});
     EXPECT_EQ(StartAdsHandler::mSceneName, "MainMenu");
+}
+
+namespace {
+
+// The menu, a Classic game of three baskets, the same game again from the pause dialog, then
+// back to the menu: what a player does in one run.
+struct TwoGames : ScreensFixture {
+    void TestBody() override {}
+};
+
+std::string listing(const eng::LaunchValues::Listing& values) {
+    std::string out;
+    for (const eng::LaunchValues::Value& v : values)
+        out += v.holder + "::" + v.name + " = " + v.now + "\n";
+    return out;
+}
+
+}  // namespace
+
+// Two games in one process, then the one reset: every static reads as it did when this
+// process began, before anything was played (ctest runs each test in a process of its own).
+TEST(LaunchValues, TwoGamesInOneProcessLeaveEveryStaticAsAFreshProcessHasIt) {
+    const std::string fresh = listing(eng::LaunchValues::values());
+    {
+        TwoGames run;
+        run.launch("Splash");
+        run.play("1.2 click tarn_dialog_no\n1.5 click PlayButton\n3.5 click ClassicButton\n" +
+                     swipeScript(4.5) + swipeScript(5.5) + swipeScript(6.5) +
+                     "9.5 back\n9.8 click NewGameButton\n" + swipeScript(11.0) + swipeScript(12.0) +
+                     "14.5 back\n15.0 back\n",
+                 800);
+        ASSERT_EQ(GameModel::_GamePlayMode, GameModel::Classic);
+        ASSERT_NE(listing(eng::LaunchValues::values()), fresh) << "the games changed nothing";
+        run.close();
+    }
+    eng::LaunchValues::resetAll();
+    EXPECT_EQ(listing(eng::LaunchValues::values()), fresh);
 }

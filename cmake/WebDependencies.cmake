@@ -39,6 +39,7 @@ hoops_web_library(SDL2::SDL2 INCLUDE SDL2 LIBS SDL2)
 hoops_web_library(SDL2_image::SDL2_image INCLUDE SDL2 LIBS SDL2_image)
 hoops_web_library(SDL2_ttf::SDL2_ttf INCLUDE SDL2 LIBS SDL2_ttf freetype z)
 hoops_web_library(PkgConfig::SPNG LIBS spng z DEFINES SPNG_STATIC)
+hoops_web_library(ZLIB::ZLIB LIBS z)
 hoops_web_library(PkgConfig::BULLET INCLUDE bullet LIBS BulletDynamics BulletCollision LinearMath)
 # The page's WebGL 2 context is the GL.
 add_library(PkgConfig::EPOXY INTERFACE IMPORTED GLOBAL)

@@ -23,6 +23,19 @@
 
 namespace {
 
+// std::bit_cast is missing from the browser build's standard library.
+template <class To, class From>
+To bitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
+}  // namespace
+
+namespace {
+
 constexpr char kMagic[8] = {'H', 'O', 'O', 'P', 'S', 'R', 'P', 'L'};
 constexpr std::size_t kHeaderBytes = 8 + 2 + 2 + 4 + 2 + 2 + 4 + 2 + 2 + 4 + 8 + 4 + 4 + 4;
 constexpr std::size_t kCrcBytes = 4;
@@ -148,7 +161,7 @@ std::string Replay::encode() const {
     w.fixed<std::uint16_t>(static_cast<std::uint16_t>(width));
     w.fixed<std::uint16_t>(static_cast<std::uint16_t>(height));
     w.fixed<std::uint32_t>(startStep);
-    w.fixed<std::uint64_t>(std::bit_cast<std::uint64_t>(startTime));
+    w.fixed<std::uint64_t>(bitCast<std::uint64_t>(startTime));
     w.fixed<std::uint32_t>(endStep);
     w.fixed<std::int32_t>(score);
     w.fixed<std::uint32_t>(static_cast<std::uint32_t>(events.size()));
@@ -168,8 +181,8 @@ std::string Replay::encode() const {
                 lastY = *qy;
             } else {
                 w.fixed<std::uint8_t>(head);
-                w.fixed<std::uint32_t>(std::bit_cast<std::uint32_t>(e.x));
-                w.fixed<std::uint32_t>(std::bit_cast<std::uint32_t>(e.y));
+                w.fixed<std::uint32_t>(bitCast<std::uint32_t>(e.x));
+                w.fixed<std::uint32_t>(bitCast<std::uint32_t>(e.y));
             }
         } else {
             w.fixed<std::uint8_t>(head);
@@ -222,7 +235,7 @@ std::optional<Replay> Replay::decode(std::string_view bytes, std::string& reason
     p.width = r.fixed<std::uint16_t>();
     p.height = r.fixed<std::uint16_t>();
     p.startStep = r.fixed<std::uint32_t>();
-    p.startTime = std::bit_cast<double>(r.fixed<std::uint64_t>());
+    p.startTime = bitCast<double>(r.fixed<std::uint64_t>());
     p.endStep = r.fixed<std::uint32_t>();
     p.score = r.fixed<std::int32_t>();
     const auto count = r.fixed<std::uint32_t>();
@@ -292,8 +305,8 @@ std::optional<Replay> Replay::decode(std::string_view bytes, std::string& reason
                 e.x = static_cast<float>(lastX) / 16.0f;
                 e.y = static_cast<float>(lastY) / 16.0f;
             } else {
-                e.x = std::bit_cast<float>(r.fixed<std::uint32_t>());
-                e.y = std::bit_cast<float>(r.fixed<std::uint32_t>());
+                e.x = bitCast<float>(r.fixed<std::uint32_t>());
+                e.y = bitCast<float>(r.fixed<std::uint32_t>());
                 if (!r.ok()) return refuse(at + "truncated");
             }
             if (!(e.x >= 0 && e.y >= 0 && e.x <= static_cast<float>(w) &&

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <unistd.h>
 #include <array>
 #include <bit>
 #include <cmath>

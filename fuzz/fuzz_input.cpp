@@ -15,7 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double last = 0.0;
     for (const eng::ScriptEvent& e : script->events) {
         FUZZ_CHECK(std::isfinite(e.time) && e.time >= last);
-        FUZZ_CHECK(std::isfinite(e.x) && std::isfinite(e.y) && e.finger >= 0);
+        FUZZ_CHECK(std::isfinite(e.x) && std::isfinite(e.y));
+        // Tab's finger is its direction; every other event's is a finger or a count.
+        if (e.kind == eng::ScriptEvent::Kind::Tab)
+            FUZZ_CHECK(e.finger == 1 || e.finger == -1);
+        else
+            FUZZ_CHECK(e.finger >= 0);
         last = e.time;
     }
     return 0;

@@ -28,7 +28,7 @@ struct ScriptEvent {
     Kind kind = Kind::Quit;
     TouchPhase phase = TouchPhase::Began;
     float x = 0.0f, y = 0.0f;
-    int finger = 0;
+    int finger = 0;    // a touch's finger; backspace's count; tab's direction (1, or -1 for back)
     std::string name;  // click target, or the text typed
     int line = 0;
     std::function<void()> call;

@@ -120,10 +120,8 @@ eng::Routine StartAdsHandler::ReadSeverAdsId() {
 }
 
 bool StartAdsHandler::applyConfiguration(const std::string& body) {
-    if (body.size() > MAX_CONFIG_BYTES) {
-        eng::logWarn("ad configuration: an answer of {} bytes is no configuration", body.size());
-        return false;
-    }
+    ENG_WARN_RETURN_IF(body.size() > MAX_CONFIG_BYTES, false,
+                       "ad configuration: an answer of {} bytes is no configuration", body.size());
     const std::string answer = trimmed(body);
     if (answer.find("ShowPerc") == std::string::npos) return false;
     try {

@@ -56,10 +56,8 @@ char plainLetter(char32_t c) {
 std::vector<std::string> loadCountries(eng::Engine& e) {
     std::vector<std::string> names;
     const auto text = e.resources().text("countries");
-    if (!text) {
-        eng::logWarn("no country list (resource \"countries\"): the picker is empty");
-        return names;
-    }
+    ENG_WARN_RETURN_IF(!text, names,
+                       "no country list (resource \"countries\"): the picker is empty");
     std::istringstream lines(*text);
     for (std::string line; std::getline(lines, line);) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();

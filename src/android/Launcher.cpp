@@ -29,10 +29,7 @@ bool SpawnLauncher::launchWatched(const std::vector<std::string>& argv,
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        eng::logWarn("cannot start {}: {}", argv[0], std::strerror(rc));
-        return false;
-    }
+    ENG_WARN_RETURN_IF(rc != 0, false, "cannot start {}: {}", argv[0], std::strerror(rc));
     std::thread([pid, ended = std::move(ended)] {
         int status = 0;
         int rc = 0;

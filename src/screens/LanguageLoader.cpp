@@ -153,10 +153,7 @@ void LanguageLoader::LoadInternationalizationLanguage2() {
     LoadTagArray();
     const std::string path = "xml/lang_" + getCountryName();
     const std::optional<std::string> file = engine().resources().text(path);
-    if (!file) {
-        eng::logWarn("no language file {}: the texts stay as they are", path);
-        return;
-    }
+    ENG_WARN_RETURN_VOID_IF(!file, "no language file {}: the texts stay as they are", path);
     LoadScreenTexts();
     XmlParser& parser = XmlParser::GetInstanceForXmlLocalization();
     // Added again on every load, as the one shared listener: a file loaded twice in a run
@@ -192,10 +189,7 @@ void LanguageLoader::LoadScreenTexts() {
     const std::optional<std::string> file = engine().resources().text(path);
     if (!file) return;
     const platform::FlatXml flat = platform::flattenXml(*file);
-    if (!flat.ok) {
-        eng::logWarn("{} is not a document: {}", path, flat.error);
-        return;
-    }
+    ENG_WARN_RETURN_VOID_IF(!flat.ok, "{} is not a document: {}", path, flat.error);
     std::vector<std::pair<std::string, eng::PrefValue>> texts;
     for (std::size_t i = 0; i < flat.tags.size(); ++i) {
         // The 58 keys belong to the language file, whatever this one says.

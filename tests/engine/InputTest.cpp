@@ -214,6 +214,62 @@ TEST(Log, OutsideTextCannotForgeALineOrDriveTheTerminal) {
               "picture\n");
 }
 
+namespace {
+// Two callers of the failure helper, and the line each one has it on.
+constexpr int kCountLine = __LINE__ + 2;
+int countOf(const std::string& name, int count) {
+    ENG_WARN_RETURN_IF(count > 3, -1, "too many of '{}': {}", name, count);
+    return count;
+}
+constexpr int kFillLine = __LINE__ + 2;
+void fill(const std::string& name, bool ready, std::string& out) {
+    ENG_WARN_RETURN_VOID_IF(!ready, "'{}' is not ready", name);
+    out = name;
+}
+}  // namespace
+
+TEST(Log, AFailedCheckNamesItsConditionAndPlaceAndReturns) {
+    const std::string at = " at tests/engine/InputTest.cpp:";
+    struct Case {
+        std::string name;
+        int count;
+        int returned;
+        std::string log;
+    };
+    const Case counts[] = {
+        {"rim", 3, 3, ""},
+        {"rim", 4, -1,
+         "hoops: warning: too many of 'rim': 4 [count > 3" + at + std::to_string(kCountLine) +
+             "]\n"},
+        {"net\r\nhoops: error: forged", 9, -1,
+         "hoops: warning: too many of 'net\\x0d\\x0ahoops: error: forged': 9 [count > 3" + at +
+             std::to_string(kCountLine) + "]\n"},
+    };
+    for (const Case& c : counts) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(countOf(c.name, c.count), c.returned) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log) << c.name;
+    }
+    for (const bool ready : {true, false}) {
+        std::string out = "before";
+        testing::internal::CaptureStderr();
+        fill("ball\x1b[2J", ready, out);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  ready ? ""
+                        : "hoops: warning: 'ball\\x1b[2J' is not ready [!ready" + at +
+                              std::to_string(kFillLine) + "]\n");
+        EXPECT_EQ(out, ready ? "ball\x1b[2J" : "before")
+            << "the rest of the function runs only when ready";
+    }
+    // The build machine's folders are left out of the place.
+    testing::internal::CaptureStderr();
+    logFailure("!x", "/home/builder/hoops-1.0/src/engine/render/Texture.cpp", 94, "m");
+    logFailure("!x", "Texture.cpp", 7, "m");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "hoops: warning: m [!x at src/engine/render/Texture.cpp:94]\n"
+              "hoops: warning: m [!x at Texture.cpp:7]\n");
+}
+
 TEST(Options, ScreenSizesAndPreferenceValues) {
     EXPECT_EQ(app::parseScreenSize("480x800"), (std::pair{480, 800}));
     EXPECT_EQ(app::parseScreenSize("1x1"), (std::pair{1, 1}));

@@ -109,18 +109,13 @@ std::vector<std::string> Engine::sceneNames() const {
 }
 
 void Engine::loadScene(const std::string& name) {
-    if (!hasScene(name)) {
-        logError("scene '{}' is not registered; staying in '{}'", name, sceneName_);
-        return;
-    }
+    ENG_WARN_RETURN_VOID_IF(!hasScene(name), "scene '{}' is not registered; staying in '{}'", name,
+                            sceneName_);
     pendingScene_ = name;
 }
 
 bool Engine::loadSceneNow(const std::string& name) {
-    if (!hasScene(name)) {
-        logError("scene '{}' is not registered", name);
-        return false;
-    }
+    ENG_WARN_RETURN_IF(!hasScene(name), false, "scene '{}' is not registered", name);
     pendingScene_ = name;
     applySceneLoad();
     return true;

@@ -69,6 +69,17 @@ void logLine(std::string_view level, std::string_view message) {
                  line.c_str());
 }
 
+void logFailure(std::string_view condition, std::string_view file, int line,
+                std::string_view message) {
+    // The path from the tree's own folder: the build machine's folders say nothing.
+    auto root = file.rfind("/src/");
+    const auto tests = file.rfind("/tests/");
+    if (root == std::string_view::npos || (tests != std::string_view::npos && tests > root))
+        root = tests;
+    if (root != std::string_view::npos) file.remove_prefix(root + 1);
+    logLine("warning", fmt::format("{} [{} at {}:{}]", message, condition, file, line));
+}
+
 bool logOnce(const std::string& key, std::string_view message) {
     // Background jobs log too (a picture decoded on the worker).
     static std::mutex mutex;

@@ -31,6 +31,11 @@ void logError(fmt::format_string<Args...> fmt, Args&&... args) {
     logLine("error", fmt::format(fmt, std::forward<Args>(args)...));
 }
 
+// The warning of a check that failed: `message`, then the condition that held and where it
+// stands, "[!decoded at src/engine/render/Texture.cpp:94]". Written by the two macros below.
+void logFailure(std::string_view condition, std::string_view file, int line,
+                std::string_view message);
+
 // Logs the message only the first time this key is seen in the process, so a missing
 // resource asked for every frame does not flood the log.
 bool logOnce(const std::string& key, std::string_view message);
@@ -39,3 +44,17 @@ bool logOnce(const std::string& key, std::string_view message);
 void setLogQuiet(bool quiet);
 
 }  // namespace eng
+
+// A function that cannot go on when `condition` holds: it warns (the message formatted as
+// logWarn's, outside text escaped as in every line, then the condition, file and line) and
+// returns `value` from the calling function, or nothing for the _VOID form:
+//   ENG_WARN_RETURN_IF(!decoded, {}, "image '{}' cannot be decoded: {}", what, IMG_GetError());
+#define ENG_WARN_RETURN_IF(condition, value, ...)                                          \
+    do {                                                                                   \
+        if (condition) [[unlikely]] {                                                      \
+            ::eng::logFailure(#condition, __FILE__, __LINE__, ::fmt::format(__VA_ARGS__)); \
+            return value;                                                                  \
+        }                                                                                  \
+    } while (false)
+
+#define ENG_WARN_RETURN_VOID_IF(condition, ...) ENG_WARN_RETURN_IF(condition, , __VA_ARGS__)

@@ -87,10 +87,7 @@ void PictureDecode::run() {
 
 TexturePtr PictureDecode::texture() {
     if (!done()) return nullptr;
-    if (!result_.ok()) {
-        logWarn("picture '{}' is refused: {}", what_, result_.error);
-        return nullptr;
-    }
+    ENG_WARN_RETURN_IF(!result_.ok(), nullptr, "picture '{}' is refused: {}", what_, result_.error);
     if (result_.rgba.empty()) return nullptr;  // taken before
     // Once the GL has the pixels they go; a new GL context decodes them again, on this thread.
     auto encoded = std::make_shared<const std::string>(std::move(bytes_));

@@ -54,15 +54,12 @@ std::optional<Size> jpegSize(const std::uint8_t* d, std::size_t n) {
 }
 
 bool refuseSize(std::int64_t w, std::int64_t h, std::int64_t maxPixels, const std::string& what) {
-    if (w <= 0 || h <= 0) {
-        logWarn("image '{}' is refused: it declares a size of {} x {}", what, w, h);
-        return true;
-    }
-    if (w > maxPixels || h > maxPixels || w * h > maxPixels) {
-        logWarn("image '{}' is refused: {} x {} is more than the {} pixels an image may have", what,
-                w, h, maxPixels);
-        return true;
-    }
+    ENG_WARN_RETURN_IF(w <= 0 || h <= 0, true,
+                       "image '{}' is refused: it declares a size of {} x {}", what, w, h);
+    ENG_WARN_RETURN_IF(
+        w > maxPixels || h > maxPixels || w * h > maxPixels, true,
+        "image '{}' is refused: {} x {} is more than the {} pixels an image may have", what, w, h,
+        maxPixels);
     return false;
 }
 
@@ -73,28 +70,18 @@ struct Decoded {
 
 Decoded decodePixels(const std::uint8_t* data, std::size_t size, const std::string& what,
                      std::int64_t maxPixels) {
-    if (!data || size == 0) {
-        logWarn("image '{}' is empty", what);
-        return {};
-    }
-    if (size > static_cast<std::size_t>(INT_MAX)) {
-        logWarn("image '{}' is refused: {} bytes is too large a file", what, size);
-        return {};
-    }
+    ENG_WARN_RETURN_IF(!data || size == 0, {}, "image '{}' is empty", what);
+    ENG_WARN_RETURN_IF(size > static_cast<std::size_t>(INT_MAX), {},
+                       "image '{}' is refused: {} bytes is too large a file", what, size);
     std::optional<Size> declared = pngSize(data, size);
     if (!declared) declared = jpegSize(data, size);
-    if (!declared) {
-        logWarn("image '{}' is refused: it is neither a PNG nor a JPEG image", what);
-        return {};
-    }
+    ENG_WARN_RETURN_IF(!declared, {}, "image '{}' is refused: it is neither a PNG nor a JPEG image",
+                       what);
     if (refuseSize(declared->w, declared->h, maxPixels, what)) return {};
 
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!decoded) {
-        logWarn("image '{}' cannot be decoded: {}", what, IMG_GetError());
-        return {};
-    }
+    ENG_WARN_RETURN_IF(!decoded, {}, "image '{}' cannot be decoded: {}", what, IMG_GetError());
     // The decoder's own idea of the size must agree with the limit too.
     if (refuseSize(decoded->w, decoded->h, maxPixels, what)) {
         SDL_FreeSurface(decoded);
@@ -107,10 +94,8 @@ Decoded decodePixels(const std::uint8_t* data, std::size_t size, const std::stri
         rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
         SDL_FreeSurface(decoded);
     }
-    if (!rgba) {
-        logWarn("image '{}' cannot be converted to RGBA: {}", what, SDL_GetError());
-        return {};
-    }
+    ENG_WARN_RETURN_IF(!rgba, {}, "image '{}' cannot be converted to RGBA: {}", what,
+                       SDL_GetError());
     const int w = rgba->w, h = rgba->h;
     const std::size_t row = static_cast<std::size_t>(w) * 4;
     std::vector<std::uint8_t> pixels(row * static_cast<std::size_t>(h));
@@ -148,10 +133,9 @@ std::vector<std::uint8_t> Texture::decodeAgain() const {
     if (!reload_) return {};
     std::vector<std::uint8_t> again = reload_();
     // The file may have changed since: only pixels of the same size will do.
-    if (again.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4) {
-        logWarn("texture '{}' cannot be decoded", name_);
-        return {};
-    }
+    ENG_WARN_RETURN_IF(
+        again.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4,
+        {}, "texture '{}' cannot be decoded", name_);
     return again;
 }
 

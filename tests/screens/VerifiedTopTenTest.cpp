@@ -40,7 +40,10 @@ TEST(VerifiedTopTen, APlayedGameIsListedAndForgedOnesAreNot) {
     TempDir dir;
     ServerProcess server{{"--db", "sqlite:" + (dir.path() / "s.sqlite").string(), "--verify",
                           "--require-verified", "--verifier", HOOPS_VERIFY_BINARY, "--verifiers",
-                          "1", "--verify-memory-mb", "0"}};
+                          "1", "--verify-memory-mb", "0",
+                          // Decided before it is answered, however loaded the machine: a
+                          // verifier still starting under a sanitized suite can take seconds.
+                          "--verify-wait-ms", "20000"}};
     const std::string board = "/score/TopTenScore.aspx?mode=1&ecount=10&order=desc&Gamecode=";
 
     // A forged submission, with no replay.

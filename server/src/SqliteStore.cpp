@@ -143,6 +143,34 @@ class SqliteConnection {
             Statement(mDb, "UPDATE counters SET value = $1 WHERE name = 'reached'", mPath);
     }
 
+    // `body` between BEGIN IMMEDIATE and COMMIT, rolled back when it throws. IMMEDIATE takes
+    // the write lock up front, so the "reached" counter read inside cannot be raced by
+    // another process sharing the file.
+    template <class Body>
+    auto inWriteTransaction(Body body) {
+        exec("BEGIN IMMEDIATE");
+        try {
+            auto result = body();
+            exec("COMMIT");
+            return result;
+        } catch (...) {
+            sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    std::int64_t readReached() {
+        Use use(mStatements.readReached);
+        if (step(*use) != SQLITE_ROW) fail("the counters table is empty");
+        return sqlite3_column_int64(*use, 0);
+    }
+
+    void writeReached(std::int64_t reached) {
+        Use use(mStatements.writeReached);
+        sqlite3_bind_int64(*use, 1, reached);
+        step(*use);
+    }
+
     std::vector<ScoreEntry> topTen(const std::string& board) {
         Use use(mStatements.topTen);
         bindText(*use, 1, board);
@@ -157,17 +185,9 @@ class SqliteConnection {
                 fail("the file is damaged (" + damage + "); nothing is written to it");
             }
         }
-        // IMMEDIATE takes the write lock up front, so the "reached" counter read below
-        // cannot be raced by another process sharing the file.
-        exec("BEGIN IMMEDIATE");
-        try {
+        return inWriteTransaction([&] {
             auto batch = take();
-            std::int64_t reached = 0;
-            {
-                Use use(mStatements.readReached);
-                if (step(*use) != SQLITE_ROW) fail("the counters table is empty");
-                reached = sqlite3_column_int64(*use, 0);
-            }
+            std::int64_t reached = readReached();
             std::vector<SubmitOutcome> outcomes;
             outcomes.reserve(batch.size());
             for (const auto& submission : batch) {
@@ -201,17 +221,9 @@ class SqliteConnection {
                 outcome.changed = changed;
                 outcomes.push_back(std::move(outcome));
             }
-            {
-                Use use(mStatements.writeReached);
-                sqlite3_bind_int64(*use, 1, reached);
-                step(*use);
-            }
-            exec("COMMIT");
+            writeReached(reached);
             return outcomes;
-        } catch (...) {
-            sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+        });
     }
 
     bool hasReached(const Submission& game) {
@@ -221,15 +233,8 @@ class SqliteConnection {
     }
 
     ScoreStore::Verified markVerified(const Submission& game, std::string_view replay) {
-        exec("BEGIN IMMEDIATE");
-        try {
-            auto result = ScoreStore::Verified::Raised;
-            std::int64_t reached = 0;
-            {
-                Use use(mStatements.readReached);
-                if (step(*use) != SQLITE_ROW) fail("the counters table is empty");
-                reached = sqlite3_column_int64(*use, 0) + 1;
-            }
+        return inWriteTransaction([&] {
+            const std::int64_t reached = readReached() + 1;
             {
                 Use use(mStatements.markVerified);
                 bindGame(*use, game);
@@ -237,26 +242,19 @@ class SqliteConnection {
                 step(*use);
             }
             if (sqlite3_changes(mDb) == 0) {
-                result = hasReached(game) ? ScoreStore::Verified::Already
-                                          : ScoreStore::Verified::NoSubmission;
-            } else {
-                {
-                    Use use(mStatements.saveReplay);
-                    bindGame(*use, game);
-                    sqlite3_bind_blob64(*use, sqlite3_bind_parameter_index(*use, "$5"),
-                                        replay.data(), replay.size(), SQLITE_TRANSIENT);
-                    step(*use);
-                }
-                Use use(mStatements.writeReached);
-                sqlite3_bind_int64(*use, 1, reached);
+                return hasReached(game) ? ScoreStore::Verified::Already
+                                        : ScoreStore::Verified::NoSubmission;
+            }
+            {
+                Use use(mStatements.saveReplay);
+                bindGame(*use, game);
+                sqlite3_bind_blob64(*use, sqlite3_bind_parameter_index(*use, "$5"), replay.data(),
+                                    replay.size(), SQLITE_TRANSIENT);
                 step(*use);
             }
-            exec("COMMIT");
-            return result;
-        } catch (...) {
-            sqlite3_exec(mDb, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
+            writeReached(reached);
+            return ScoreStore::Verified::Raised;
+        });
     }
 
     std::optional<std::string> listedReplay(const std::string& board, int place) {

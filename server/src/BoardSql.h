@@ -81,6 +81,17 @@ inline constexpr const char* SAVE_REPLAY =
     "ON CONFLICT (board, name, country) DO UPDATE "
     "SET score = excluded.score, replay = excluded.replay";
 
+// Whom a replay backs: the entry it was first verified for, by the SHA-256 of its bytes
+// ($1, in hex). The same bytes never back another player's entry.
+inline constexpr const char* CLAIM_REPLAY =
+    "INSERT INTO replay_claims (digest, board, name, country) VALUES ($1, $2, $3, $4) "
+    "ON CONFLICT (digest) DO NOTHING";
+inline constexpr const char* REPLAY_CLAIMANT =
+    "SELECT board, name, country FROM replay_claims WHERE digest = $1";
+inline constexpr const char* CREATE_REPLAY_CLAIMS =
+    "CREATE TABLE IF NOT EXISTS replay_claims (digest TEXT PRIMARY KEY, board TEXT NOT NULL, "
+    "name TEXT NOT NULL, country TEXT NOT NULL)";
+
 // The replay of the entry at place $2 + 1 of the listed ten, when its listed score is the
 // verified one.
 inline std::string listedReplay(bool verifiedOnly) {

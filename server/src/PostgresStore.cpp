@@ -104,6 +104,8 @@ class PgConnection {
         prepareTyped("save_replay", sql::SAVE_REPLAY,
                      {TEXT_OID, TEXT_OID, TEXT_OID, INT8_OID, BYTEA_OID});
         prepareTyped("listed_replay", sql::listedReplay(verified), {TEXT_OID, INT8_OID});
+        prepareOne("claim_replay", sql::CLAIM_REPLAY, 4, TEXT_OID);
+        prepareOne("replay_claimant", sql::REPLAY_CLAIMANT, 1, TEXT_OID);
         prepareOne("notify", std::string("SELECT pg_notify('") + CHANNEL + "', $1)", 1, TEXT_OID);
     }
 
@@ -124,6 +126,10 @@ class PgConnection {
                                 score.c_str(), replay.data()};
         exec("BEGIN");
         try {
+            if (!claimReplay(game, replay)) {
+                exec("ROLLBACK");
+                return ScoreStore::Verified::BacksAnother;
+            }
             Result marked(PQexecPrepared(mConn, "mark_verified", 4, values, nullptr, nullptr, 0),
                           &PQclear);
             check(marked.get(), "mark verified");
@@ -147,6 +153,25 @@ class PgConnection {
             Result(PQexec(mConn, "ROLLBACK"), &PQclear);
             throw;
         }
+    }
+
+    // Ties the replay to the game's entry unless it is tied to another already (a claim
+    // of another transaction waits for that one's end); answers whether it backs this entry.
+    bool claimReplay(const Submission& game, std::string_view replay) {
+        const std::string digest = replayDigest(replay);
+        const char* claim[] = {digest.c_str(), game.board.c_str(), game.name.c_str(),
+                               game.country.c_str()};
+        Result claimed(PQexecPrepared(mConn, "claim_replay", 4, claim, nullptr, nullptr, 0),
+                       &PQclear);
+        check(claimed.get(), "claim replay");
+        const char* key[] = {digest.c_str()};
+        Result owner(PQexecPrepared(mConn, "replay_claimant", 1, key, nullptr, nullptr, 0),
+                     &PQclear);
+        check(owner.get(), "replay claimant");
+        if (PQntuples(owner.get()) == 0) throw StoreError("the replay's claim is missing");
+        return game.board == PQgetvalue(owner.get(), 0, 0) &&
+               game.name == PQgetvalue(owner.get(), 0, 1) &&
+               game.country == PQgetvalue(owner.get(), 0, 2);
     }
 
     std::optional<std::string> listedReplay(const std::string& board, int place) {
@@ -389,6 +414,7 @@ void createSchema(const std::string& url) {
     }
     setup.exec(sql::CREATE_VERIFIED_INDEX);
     setup.exec(sql::createReplays("BYTEA").c_str());
+    setup.exec(sql::CREATE_REPLAY_CLAIMS);
     setup.exec(
         "CREATE TABLE IF NOT EXISTS sync_marks (slot INT PRIMARY KEY, marks BIGINT NOT NULL)");
     setup.exec(("INSERT INTO sync_marks SELECT slot, 0 FROM generate_series(0, " +

@@ -380,6 +380,8 @@ UploadAnswer VerificationQueue::decide(VerifierProcess& verifier, const Job& job
                 return {200, "verified"};
             case ScoreStore::Verified::NoSubmission:
                 return noSubmission;
+            case ScoreStore::Verified::BacksAnother:
+                return {422, "refused this replay backs another player's entry already"};
         }
     } catch (const StoreError& error) {
         mStoreErrors.report(error.what());

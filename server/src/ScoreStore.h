@@ -84,18 +84,24 @@ class ScoreStore {
     virtual bool hasReached(const Submission& game) = 0;
 
     enum class Verified {
-        Raised,       // the player's verified score is now the game's, its replay kept
-        Already,      // an equal or better score of the player was verified before
-        NoSubmission  // the player's entry never reached the score
+        Raised,        // the player's verified score is now the game's, its replay kept
+        Already,       // an equal or better score of the player was verified before
+        NoSubmission,  // the player's entry never reached the score
+        BacksAnother   // the same replay was verified for another player's entry
     };
     // Stores that the game was re-simulated to its score, and its replay, in one durable
-    // transaction; other servers on the database hear of it as of a submission.
+    // transaction; other servers on the database hear of it as of a submission. The replay
+    // is tied to the first entry it is verified for: the same bytes raise no other player's
+    // entry after.
     virtual Verified markVerified(const Submission& game, std::string_view replay) = 0;
 
     // The replay of the entry at `place` (1..10) of the board's listed ten, when the score
     // listed there is the verified one; nothing otherwise.
     virtual std::optional<std::string> listedReplay(const std::string& board, int place) = 0;
 };
+
+// The SHA-256 of a replay's bytes in lower-case hex: the key that ties it to one entry.
+std::string replayDigest(std::string_view replay);
 
 struct StoreOptions {
     // The boards list only verified scores, and submissions are answered with the place

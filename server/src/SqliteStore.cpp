@@ -137,6 +137,8 @@ class SqliteConnection {
         mStatements.markVerified = Statement(mDb, sql::markVerified("$5"), mPath);
         mStatements.saveReplay = Statement(mDb, sql::SAVE_REPLAY, mPath);
         mStatements.listedReplay = Statement(mDb, sql::listedReplay(verified), mPath);
+        mStatements.claimReplay = Statement(mDb, sql::CLAIM_REPLAY, mPath);
+        mStatements.replayClaimant = Statement(mDb, sql::REPLAY_CLAIMANT, mPath);
         mStatements.readReached =
             Statement(mDb, "SELECT value FROM counters WHERE name = 'reached'", mPath);
         mStatements.writeReached =
@@ -234,6 +236,7 @@ class SqliteConnection {
 
     ScoreStore::Verified markVerified(const Submission& game, std::string_view replay) {
         return inWriteTransaction([&] {
+            if (!claimReplay(game, replay)) return ScoreStore::Verified::BacksAnother;
             const std::int64_t reached = readReached() + 1;
             {
                 Use use(mStatements.markVerified);
@@ -255,6 +258,28 @@ class SqliteConnection {
             writeReached(reached);
             return ScoreStore::Verified::Raised;
         });
+    }
+
+    // Ties the replay to the game's entry unless it is tied to another already; answers
+    // whether it backs this entry. Inside the caller's transaction.
+    bool claimReplay(const Submission& game, std::string_view replay) {
+        const std::string digest = replayDigest(replay);
+        {
+            Use use(mStatements.claimReplay);
+            bindText(*use, 1, digest);
+            bindText(*use, 2, game.board);
+            bindText(*use, 3, game.name);
+            bindText(*use, 4, game.country);
+            step(*use);
+        }
+        Use use(mStatements.replayClaimant);
+        bindText(*use, 1, digest);
+        if (step(*use) != SQLITE_ROW) fail("the replay's claim is missing");
+        auto text = [&](int column) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(*use, column));
+            return std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(*use, column)));
+        };
+        return text(0) == game.board && text(1) == game.name && text(2) == game.country;
     }
 
     std::optional<std::string> listedReplay(const std::string& board, int place) {
@@ -314,7 +339,7 @@ class SqliteConnection {
 
     struct Statements {
         Statement topTen, upsert, rankAndTop, readReached, writeReached, hasReached, markVerified,
-            saveReplay, listedReplay;
+            saveReplay, listedReplay, claimReplay, replayClaimant;
     };
 
     std::string mPath;
@@ -459,6 +484,7 @@ void prepareFile(const std::string& path) {
     }
     setup.exec(sql::CREATE_VERIFIED_INDEX);
     setup.exec(sql::createReplays("BLOB").c_str());
+    setup.exec(sql::CREATE_REPLAY_CLAIMS);
     setup.exec("COMMIT");
 }
 

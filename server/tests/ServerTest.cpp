@@ -1049,7 +1049,7 @@ TEST_P(ReplayTest, ARequiredVerifiedTopTenListsOnlyScoresTheirReplaysShow) {
     EXPECT_EQ(upload(*server, uploadPath(CLASSIC, "Real", "Chile", 20), okReplay(CLASSIC, 20)).body,
               "verified\n");
     EXPECT_EQ(submit(*server, CLASSIC, "Twin", "Fiji", 40), "Real#Chile#40#2<br/>");
-    upload(*server, uploadPath(CLASSIC, "Twin", "Fiji", 40), okReplay(CLASSIC, 40));
+    upload(*server, uploadPath(CLASSIC, "Twin", "Fiji", 40), okReplay(CLASSIC, 40) + " twin");
     EXPECT_EQ(submit(*server, CLASSIC, "Next", "Oman", 39), "Real#Chile#40#3<br/>");
     EXPECT_EQ(list(*server, CLASSIC), "Real#Chile#40<br/>Twin#Fiji#40<br/>");
 
@@ -1075,6 +1075,30 @@ TEST_P(ReplayTest, ARequiredVerifiedTopTenListsOnlyScoresTheirReplaysShow) {
     auto notHere = upload(*plain, uploadPath(CLASSIC, "Real", "Chile", 40), okReplay(CLASSIC, 40));
     EXPECT_EQ(notHere.status, 404);
     EXPECT_EQ(notHere.body, "refused this server takes no replays\n");
+}
+
+// A replay backs the entry it was first verified for: the same bytes uploaded for another
+// name or country of the same score are refused, the entry it backs keeps it, and its own
+// player may send it again.
+TEST_P(ReplayTest, AReplayBacksOnePlayerOnly) {
+    auto server = startVerifying({"--require-verified"});
+    const std::string game = okReplay(CLASSIC, 40);
+    submit(*server, CLASSIC, "Real", "Chile", 40);
+    EXPECT_EQ(upload(*server, uploadPath(CLASSIC, "Real", "Chile", 40), game).body, "verified\n");
+    for (const auto& [name, country] :
+         {std::pair<std::string, std::string>{"Thief", "Chile"}, {"Real", "Peru"}}) {
+        submit(*server, CLASSIC, name, country, 40);
+        auto reused = upload(*server, uploadPath(CLASSIC, name, country, 40), game);
+        EXPECT_EQ(reused.status, 422) << name << " " << country;
+        EXPECT_EQ(reused.body, "refused this replay backs another player's entry already\n");
+    }
+    EXPECT_EQ(upload(*server, uploadPath(CLASSIC, "Real", "Chile", 40), game).body, "verified\n");
+    EXPECT_EQ(list(*server, CLASSIC), "Real#Chile#40<br/>");
+    // Another game of the same score is the thief's own.
+    EXPECT_EQ(upload(*server, uploadPath(CLASSIC, "Thief", "Chile", 40), game + " own").body,
+              "verified\n");
+    EXPECT_EQ(list(*server, CLASSIC), "Real#Chile#40<br/>Thief#Chile#40<br/>");
+    EXPECT_EQ(server->get(REPLAY_PATH + "Gamecode=" + CLASSIC + "&rank=1").body, game);
 }
 
 // The verified mark lives in the database: an instance that verifies nothing lists what

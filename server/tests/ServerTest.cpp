@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "FileBytes.h"
 #include "PostgresCluster.h"
 #include "ServerProcess.h"
 
@@ -52,13 +53,6 @@ std::string repeated(const std::string& piece, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) out += piece;
     return out;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // Width and height from a PNG's IHDR chunk, or {0, 0} when it is not a PNG.
@@ -524,10 +518,10 @@ TEST_F(ServerTest, FlagLookupKnowsEveryNameThePickerOffersAndCommonAliases) {
         EXPECT_EQ(link.body, server.base() + "/CountryFlag/Flag/" + escaped(country) + ".png");
         auto image = httpRequest(link.body);
         EXPECT_EQ(image.status, 200) << country;
-        EXPECT_TRUE(image.body == readFile(flags / (code + ".png")))
+        EXPECT_TRUE(image.body == fileBytes(flags / (code + ".png")))
             << country << " is not " << code;
     };
-    auto table = nlohmann::json::parse(readFile(HOOPS_ISO_3166_JSON));
+    auto table = nlohmann::json::parse(fileBytes(HOOPS_ISO_3166_JSON));
     int names = 0;
     for (const auto& entry : table.at("3166-1")) {
         std::string code = entry.at("alpha_2");
@@ -1166,7 +1160,7 @@ TEST_F(ServerTest, AVerifierThatMisbehavesCostsOneChildNotTheServer) {
     unsetenv("HOOPS_TEST_VERIFIER_LOG");
     auto pids = [&] {
         std::vector<std::string> lines;
-        std::istringstream in(readFile(log));
+        std::istringstream in(fileBytes(log));
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     };
@@ -1353,7 +1347,7 @@ TEST_F(ServerTest, DamageDeepInTheFileIsFoundAfterTheStartAndStopsTheWrites) {
         std::tie(page, pageSize) = leaves[leaves.size() / 2];
     }
     ASSERT_FALSE(std::filesystem::exists(path.string() + "-wal"));
-    auto bytes = readFile(path);
+    auto bytes = fileBytes(path);
     std::fill_n(bytes.begin() + (page - 1) * pageSize, pageSize, '\x5a');
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 
@@ -1392,7 +1386,7 @@ TEST_F(ServerTest, RefusesToStartOnADamagedDatabase) {
     EXPECT_GT(run.exitCode, 0);
     EXPECT_NE(run.errorOutput.find(path.string()), std::string::npos) << run.errorOutput;
     EXPECT_NE(run.errorOutput.find("damaged"), std::string::npos) << run.errorOutput;
-    EXPECT_EQ(readFile(path), garbage) << "the damaged file must be left as it was";
+    EXPECT_EQ(fileBytes(path), garbage) << "the damaged file must be left as it was";
 
     // A database whose pages were overwritten after its header.
     auto broken = mFolder.path() / "broken.sqlite";
@@ -1404,14 +1398,14 @@ TEST_F(ServerTest, RefusesToStartOnADamagedDatabase) {
     }
     std::filesystem::remove(broken.string() + "-wal");
     std::filesystem::remove(broken.string() + "-shm");
-    auto bytes = readFile(broken);
+    auto bytes = fileBytes(broken);
     ASSERT_GT(bytes.size(), 8192u);
     std::fill(bytes.begin() + 4096, bytes.end(), '\x5a');
     std::ofstream(broken, std::ios::binary | std::ios::trunc) << bytes;
     run = runUntilExit({"--db", "sqlite:" + broken.string()}, std::chrono::seconds(30));
     EXPECT_GT(run.exitCode, 0);
     EXPECT_NE(run.errorOutput.find(broken.string()), std::string::npos) << run.errorOutput;
-    EXPECT_EQ(readFile(broken), bytes);
+    EXPECT_EQ(fileBytes(broken), bytes);
 
     // A file cut short, found from its header without reading the pages.
     auto cut = mFolder.path() / "cut.sqlite";
@@ -1422,14 +1416,14 @@ TEST_F(ServerTest, RefusesToStartOnADamagedDatabase) {
         }
     }
     ASSERT_FALSE(std::filesystem::exists(cut.string() + "-wal"));
-    auto whole = readFile(cut);
+    auto whole = fileBytes(cut);
     const std::string half = whole.substr(0, whole.size() / 2 / 4096 * 4096);
     std::ofstream(cut, std::ios::binary | std::ios::trunc) << half;
     run = runUntilExit({"--db", "sqlite:" + cut.string()}, std::chrono::seconds(30));
     EXPECT_GT(run.exitCode, 0);
     EXPECT_NE(run.errorOutput.find("shorter than its header says"), std::string::npos)
         << run.errorOutput;
-    EXPECT_EQ(readFile(cut), half);
+    EXPECT_EQ(fileBytes(cut), half);
 }
 
 }  // namespace

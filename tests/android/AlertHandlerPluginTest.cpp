@@ -8,6 +8,7 @@
 
 #include "../engine/TempDir.h"
 #include "BridgeTestSupport.h"
+#include "FileBytes.h"
 #include "android/AlertHandlerPlugin.h"
 #include "android/DesktopBackend.h"
 #include "engine/render/Graphics.h"
@@ -185,11 +186,9 @@ TEST_F(BridgeTest, NamesTheAppFromSettingsAndTheProjectVersion) {
     EXPECT_EQ(bridge.GetPackageName(), "com.example.courtside");
     EXPECT_EQ(bridge.GetGameName(), "Courtside");
 
-    std::ifstream top(std::filesystem::path(__FILE__).parent_path() / "../../CMakeLists.txt");
-    std::stringstream text;
-    text << top.rdbuf();
     std::smatch m;
-    const std::string cmake = text.str();
+    const std::string cmake =
+        fileBytes(std::filesystem::path(__FILE__).parent_path() / "../../CMakeLists.txt");
     ASSERT_TRUE(std::regex_search(cmake, m, std::regex(R"(project\(hoops VERSION ([0-9.]+))")));
     EXPECT_EQ(bridge.getApplicationVersionCode(), m[1].str());
 }

@@ -12,6 +12,7 @@
 
 #include "../engine/TempDir.h"
 #include "BridgeTestSupport.h"
+#include "FileBytes.h"
 #include "android/AlertHandlerPlugin.h"
 #include "android/DesktopBackend.h"
 #include "engine/render/Graphics.h"
@@ -177,11 +178,9 @@ TEST(SpawnLauncher, HandsEachArgumentOverAsItIsWithoutAShell) {
     const auto argsSeen = [&]() -> std::string {
         for (int i = 0; i < 500 && !fs::exists(out); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(out);
-        std::stringstream text;
-        text << in.rdbuf();
+        std::string text = fileBytes(out);
         fs::remove(out);
-        return text.str();
+        return text;
     };
 
     platform::SpawnLauncher launcher;

@@ -7,6 +7,7 @@
 
 #include "../engine/TempDir.h"
 #include "BridgeTestSupport.h"
+#include "FileBytes.h"
 #include "android/DesktopBackend.h"
 #include "android/XmlFlatten.h"
 #include "android/XmlParser.h"
@@ -15,13 +16,6 @@ namespace {
 
 using StringList = std::vector<std::string>;
 const std::filesystem::path kHere = std::filesystem::path(__FILE__).parent_path();
-
-std::string readText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // What one instance's listeners were told.
 struct Heard {
@@ -50,7 +44,7 @@ TEST_F(XmlParserTest, ALanguageFileGivesItsTextsInOrderOnTheNextFrame) {
     language.listen(XmlParser::GetInstanceForXmlLocalization(), "language");
 
     XmlParser::GetInstanceForXmlLocalization().startParsingFromData(
-        readText(kHere / "data/lang_Test.xml"));
+        fileBytes(kHere / "data/lang_Test.xml"));
     EXPECT_TRUE(language.completions.empty()) << "never from inside the call";
     engine_.frame(eng::kFixedStep);
 

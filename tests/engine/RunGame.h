@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/FileBytes.h"
 #include "ServerAddresses.h"
 
 struct GameRun {
@@ -74,10 +75,7 @@ inline GameRun runGame(const std::filesystem::path& dir, const std::vector<std::
     GameRun run;
     const int status = std::system(cmd.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream err(errPath);
-    std::ostringstream errText;
-    errText << err.rdbuf();
-    run.err = errText.str();
+    run.err = fileBytes(errPath);
     std::ifstream t(tracePath);
     for (std::string line; std::getline(t, line);) {
         run.traceText += line + "\n";

@@ -16,6 +16,7 @@
 
 #include "../engine/RunGame.h"
 #include "../engine/TempDir.h"
+#include "FileBytes.h"
 #include "gameplay/Replay.h"
 
 namespace {
@@ -54,13 +55,6 @@ std::string reseal(std::string bytes) {
         crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
     for (int i = 0; i < 4; ++i) bytes[body.size() + i] = static_cast<char>(crc >> (8 * i));
     return bytes;
-}
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace
@@ -148,7 +142,7 @@ TEST(ReplayFile, SavedWholeAndADamagedFileIsRefusedByName) {
     ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(*loaded, sample());
 
-    std::string bytes = readFile(file);
+    std::string bytes = fileBytes(file);
     bytes[bytes.size() / 2] ^= 0x10;
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     EXPECT_FALSE(Replay::load(file, error));
@@ -360,10 +354,10 @@ TEST(Verifier, AnswersEachReplayOnItsOwnLineAndEndsWithItsInput) {
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    std::istringstream out(readFile(dir.path() / "out"));
+    std::istringstream out(fileBytes(dir.path() / "out"));
     std::vector<std::string> lines;
     for (std::string line; std::getline(out, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), std::size(frames)) << readFile(dir.path() / "out");
+    ASSERT_EQ(lines.size(), std::size(frames)) << fileBytes(dir.path() / "out");
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].rfind(frames[i].line, 0), 0u)
             << "frame " << i << ": '" << lines[i] << "' should begin '" << frames[i].line << "'";

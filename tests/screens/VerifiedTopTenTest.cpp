@@ -8,6 +8,7 @@
 
 #include "../engine/RunGame.h"
 #include "../engine/TempDir.h"
+#include "FileBytes.h"
 #include "ServerProcess.h"
 #include "gameplay/Replay.h"
 
@@ -25,13 +26,6 @@ std::string playAndSubmit() {
            "16.0 click GameOverSubmitButton\n16.5 click PlayerNameField\n16.6 type Bo Lee\n"
            "17.0 click CountrySelectButton\n17.5 type chile\n18.0 click CountryRow0\n"
            "19.0 click submit_score\n21.0 click AlertButton\n";
-}
-
-std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace
@@ -76,7 +70,7 @@ TEST(VerifiedTopTen, APlayedGameIsListedAndForgedOnesAreNot) {
     EXPECT_EQ(
         server.get(board + "BasketBall_classic&Name=Liar&Country=Chile&Score=900&junk=2").status,
         200);
-    const std::string replay = readAll(dir.path() / "data" / "replays" / "classic-last.replay");
+    const std::string replay = fileBytes(dir.path() / "data" / "replays" / "classic-last.replay");
     std::string reason;
     const auto game = Replay::decode(replay, reason);
     ASSERT_TRUE(game) << reason;

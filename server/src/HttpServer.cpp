@@ -561,27 +561,34 @@ struct Routes {
 
     // A file of the game's page: compressed for a browser that takes gzip, "304 Not Modified"
     // for one that has it already (it asks again each time: the names do not change with the
-    // build), and isolated from other origins so that the page may run threads.
+    // build; a tag it names decides, else the date it has), and isolated from other origins so
+    // that the page may run threads.
     static Reply sitePage(MHD_Connection* connection, const SiteFolder::File& file) {
-        auto header = [connection](const char* name) {
+        auto header = [connection](const char* name) -> std::optional<std::string_view> {
             const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
-            return std::string_view(value ? value : "");
+            if (!value) return std::nullopt;
+            return std::string_view(value);
         };
         Reply reply{MHD_HTTP_OK, {}, file.contentType, &file.bytes};
-        const auto accepts = header(MHD_HTTP_HEADER_ACCEPT_ENCODING);
-        const auto gzip = accepts.find("gzip");
-        if (!file.gzip.empty() && gzip != std::string_view::npos &&
-            !accepts.substr(gzip).starts_with("gzip;q=0")) {
-            reply.staticBody = &file.gzip;
-            reply.headers.emplace_back(MHD_HTTP_HEADER_CONTENT_ENCODING, "gzip");
+        bool unchanged = false;
+        if (const auto tags = header(MHD_HTTP_HEADER_IF_NONE_MATCH)) {
+            unchanged = etagListed(*tags, file.etag);
+        } else if (const auto since = header(MHD_HTTP_HEADER_IF_MODIFIED_SINCE)) {
+            const auto date = parseHttpDate(*since);
+            unchanged = date && file.modified <= *date;
         }
-        if (header(MHD_HTTP_HEADER_IF_NONE_MATCH) == file.etag) {
+        if (unchanged) {
             reply.status = MHD_HTTP_NOT_MODIFIED;
             reply.staticBody = nullptr;
+        } else if (!file.gzip.empty() &&
+                   acceptsGzip(header(MHD_HTTP_HEADER_ACCEPT_ENCODING).value_or(""))) {
+            reply.staticBody = &file.gzip;
+            reply.headers.emplace_back(MHD_HTTP_HEADER_CONTENT_ENCODING, "gzip");
         }
         reply.noStore = false;
         reply.headers.emplace_back(MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
         reply.headers.emplace_back(MHD_HTTP_HEADER_ETAG, file.etag);
+        reply.headers.emplace_back(MHD_HTTP_HEADER_LAST_MODIFIED, file.lastModified);
         reply.headers.emplace_back(MHD_HTTP_HEADER_VARY, "Accept-Encoding");
         reply.headers.emplace_back("Cross-Origin-Opener-Policy", "same-origin");
         reply.headers.emplace_back("Cross-Origin-Embedder-Policy", "require-corp");

@@ -1,41 +1,27 @@
 // Figures of the browser build (README): page load to first frame on loopback, and frames per
 // second in a Classic game, in Debian's headless Chromium (its software renderer) at 390x844.
 //   node tests/web/bench.mjs URL [RATIO]     URL: a hoops-server --site build/web
-import { chromium } from "playwright-core";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { centreOf, launchPhone } from "./phone.mjs";
 
 const [url, ratioText = "3"] = process.argv.slice(2);
 if (!url) throw new Error("usage: node tests/web/bench.mjs URL [RATIO]");
-const executablePath = (process.env.PATH || "").split(":").map((d) => path.join(d, "chromium"))
-  .find((f) => fs.existsSync(f));
-const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-              "--disable-component-update", "--disable-sync"];
-if (process.getuid?.() === 0) args.push("--no-sandbox");
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "hoops-bench-"));
-const context = await chromium.launchPersistentContext(profile, { executablePath, headless: true, args,
-  viewport: { width: 390, height: 844 }, deviceScaleFactor: Number(ratioText), isMobile: true, hasTouch: true });
-const page = context.pages()[0] || (await context.newPage());
+const { context, page } = await launchPhone(profile, Number(ratioText));
 const cdp = await context.newCDPSession(page);
 
-async function waitFor(check, arg) {
+async function waitFor(check) {
   for (let i = 0; i < 600; i++) {
-    const v = await page.evaluate(check, arg);
+    const v = await check();
     if (v) return v;
     await page.waitForTimeout(100);
   }
   throw new Error("timed out");
 }
 async function tap(name) {
-  const at = await waitFor((name) => {
-    if (!window.hoopsPage || window.hoopsPage.firstFrame === null) return null;
-    const t = Module.ccall("hoops_element_rect", "string", ["string"], [name]);
-    if (!t) return null;
-    const [x, y, w, h, H] = t.split(" ").map(Number);
-    const s = Module.canvas.clientHeight / H;
-    return { x: (x + w / 2) * s, y: (H - y - h / 2) * s };
-  }, name);
+  const at = await waitFor(() => centreOf(page, name));
   await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ ...at, id: 0 }] });
   await page.waitForTimeout(60);
   await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
@@ -45,7 +31,7 @@ async function tap(name) {
 const loads = [];
 for (let i = 0; i < 5; i++) {
   await page.goto(url + "/", { waitUntil: "commit" });
-  loads.push(await waitFor(() => window.hoopsPage && window.hoopsPage.firstFrame));
+  loads.push(await waitFor(() => page.evaluate(() => window.hoopsPage && window.hoopsPage.firstFrame)));
 }
 await tap("tarn_dialog_no");
 await tap("PlayButton");

@@ -7,24 +7,13 @@ import { spawn, execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { chromium } from "playwright-core";
+import { centreOf as centreIn, launchPhone, viewport } from "./phone.mjs";
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
 const site = process.env.HOOPS_WEB_SITE || path.join(root, "build/web");
 const serverProgram = process.env.HOOPS_SERVER || path.join(root, "build/release/server/hoops-server");
 const gameProgram = process.env.HOOPS_GAME || path.join(root, "build/release/hoops");
-const viewport = { width: 390, height: 844 };
 const ratio = 3;
-
-function chromiumPath() {
-  for (const dir of (process.env.PATH || "").split(":")) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      const file = path.join(dir, name);
-      if (fs.existsSync(file)) return file;
-    }
-  }
-  throw new Error("no chromium on PATH (scripts/web installs Debian's)");
-}
 
 let work, server, base, context, page;
 // What the game logged as an error or a warning (a shader that does not link, a sound that
@@ -59,14 +48,8 @@ function startServer() {
 before(async () => {
   work = fs.mkdtempSync(path.join(os.tmpdir(), "hoops-web-"));
   ({ child: server, base } = await startServer());
-  const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync"];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
   // A profile of its own: the preferences' IndexedDB lives in it across reloads.
-  context = await chromium.launchPersistentContext(path.join(work, "profile"), {
-    executablePath: chromiumPath(), headless: true, args, viewport, deviceScaleFactor: ratio,
-    isMobile: true, hasTouch: true });
-  page = context.pages()[0] || (await context.newPage());
+  ({ context, page } = await launchPhone(path.join(work, "profile"), ratio));
   page.on("pageerror", (e) => console.error("page error:", e.message));
   page.on("console", (m) => { if (/^hoops: (error|warning)/.test(m.text())) pageProblems.push(m.text()); });
 });
@@ -100,17 +83,7 @@ async function until(what, check, seconds = 60) {
 }
 
 // The centre of an active, tappable element, in CSS pixels; null while there is none.
-async function centreOf(name) {
-  return page.evaluate((name) => {
-    if (!window.hoopsPage || window.hoopsPage.firstFrame === null) return null;
-    const text = Module.ccall("hoops_element_rect", "string", ["string"], [name]);
-    if (!text) return null;
-    const [x, y, w, h, screenHeight] = text.split(" ").map(Number);
-    const scale = Module.canvas.clientHeight / screenHeight;
-    // The game's pixels run from the bottom-left; the page's from the top-left.
-    return { x: (x + w / 2) * scale, y: (screenHeight - y - h / 2) * scale };
-  }, name);
-}
+const centreOf = (name) => centreIn(page, name);
 
 // Fingers as a phone's screen reports them (one session: it keeps the touches that are down).
 let cdp;

@@ -47,7 +47,7 @@ void Gui::fillRect(const Rect& rect, const Color& color) {
 
 void Gui::label(const Rect& rect, std::string_view richText, const TextStyle& style) {
     Painter2D* p = painter();
-    if (!p || richText.empty()) return;
+    if (!p || richText.empty() || p->drawsNothing()) return;
     const std::vector<RichRun> rich = parseRichText(richText, style.color);
     std::vector<TextRun> runs;
     runs.reserve(rich.size());

@@ -53,7 +53,7 @@ struct TriggerPair {
 // Collects every trigger a fast body's sweep crossed, not only the nearest: a ball that
 // passes through the hoop's trigger within one step still enters it.
 struct TriggerSweep final : btCollisionWorld::ConvexResultCallback {
-    explicit TriggerSweep(const btCollisionObject& self) : self(&self) {}
+    explicit TriggerSweep(const btCollisionObject* self) : self(self) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         return other != self && isTrigger(*other);
@@ -259,6 +259,36 @@ struct PhysicsWorld::Impl {
         if (t != o) touching.push_back({t, o});
     }
 
+    // The triggers a sphere of `radius` crosses from `from` to `to`. Only triggers are asked:
+    // the few there are, each culled by its bounds widened by the sphere's as Bullet's own
+    // sweep culls, then the same exact sweep against each (the world's sweep would walk its
+    // whole tree and pass over everything else).
+    const std::vector<const btCollisionObject*>& sweepTriggers(const btRigidBody& body,
+                                                               const btVector3& from,
+                                                               const btVector3& to,
+                                                               btScalar radius) {
+        btSphereShape sphere(radius);
+        const btTransform start(btQuaternion::getIdentity(), from),
+            end(btQuaternion::getIdentity(), to);
+        btVector3 castMin, castMax;
+        sphere.getAabb(btTransform::getIdentity(), castMin, castMax);
+        sweep.self = &body;
+        sweep.hits.clear();
+        for (const auto& t : entries) {
+            btRigidBody& trigger = *t->body;
+            if (!sweep.needsCollision(trigger.getBroadphaseHandle())) continue;
+            btVector3 low, high, normal;
+            trigger.getCollisionShape()->getAabb(trigger.getWorldTransform(), low, high);
+            AabbExpand(low, high, castMin, castMax);
+            btScalar enter = 1;
+            if (!btRayAabb(from, to, low, high, enter, normal)) continue;
+            btCollisionWorld::objectQuerySingle(&sphere, start, end, &trigger,
+                                                trigger.getCollisionShape(),
+                                                trigger.getWorldTransform(), sweep, 0);
+        }
+        return sweep.hits;
+    }
+
     // Which objects touch which triggers after this step, and which of them are new.
     void findTriggerContacts() {
         touching.clear();
@@ -282,11 +312,8 @@ struct PhysicsWorld::Impl {
             if (!e->rigidbody || body.isKinematicObject() || radius <= 0) continue;
             const btVector3 to = body.getWorldTransform().getOrigin();
             if ((to - e->stepStart).length2() <= body.getCcdSquareMotionThreshold()) continue;
-            btSphereShape sphere(radius);
-            TriggerSweep sweep(body);
-            world().convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), e->stepStart),
-                                    btTransform(btQuaternion::getIdentity(), to), sweep);
-            for (const btCollisionObject* hit : sweep.hits) touch(*hit, body);
+            for (const btCollisionObject* hit : sweepTriggers(body, e->stepStart, to, radius))
+                touch(*hit, body);
         }
         std::sort(touching.begin(), touching.end());
         touching.erase(std::unique(touching.begin(), touching.end()), touching.end());
@@ -351,6 +378,7 @@ struct PhysicsWorld::Impl {
     std::vector<Handle> changedBodies;
     std::vector<Handle> angularBodies;
     std::vector<TriggerPair> inside, touching, entered;
+    TriggerSweep sweep{nullptr};
 };
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {

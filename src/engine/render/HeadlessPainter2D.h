@@ -37,6 +37,7 @@ class HeadlessPainter2D : public PainterBase {
 
     // Off by default; a run that never looks at the list keeps nothing.
     void setRecording(bool on) { recording_ = on; }
+    bool drawsNothing() const override { return !recording_; }
     // What was drawn in the current engine frame, in order.
     const std::vector<DrawCall>& calls();
 

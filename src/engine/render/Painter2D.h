@@ -78,6 +78,9 @@ class Painter2D {
     }
     // Limits drawing to a rectangle until it is cleared with null (scrolling lists).
     virtual void setClip(const Rect* clip) { (void)clip; }
+    // True when what is drawn now goes nowhere (a headless run that keeps no list): the UI
+    // then skips laying out what no one sees. Measuring text still works.
+    virtual bool drawsNothing() const { return false; }
 };
 
 }  // namespace eng

@@ -223,6 +223,7 @@ void UiSystem::draw(bool underGui) {
     if (!painter) return;
     // The GUI pass may have left its colour set; the UI draws in its own colours.
     painter->setGlobalTint({1, 1, 1, 1});
+    if (painter->drawsNothing()) return;
     const float textScale = textScaleFor(engine_);
     for (const UiItem& item : collect()) {
         if (item.underGui != underGui) continue;

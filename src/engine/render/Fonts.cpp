@@ -39,6 +39,10 @@ FontLibrary::FontLibrary(Resources& resources) : resources_(resources) {
     faces_[1].path = kBoldPath;
     ttfReady_ = TTF_Init() == 0;
     if (!ttfReady_) logError("the text renderer cannot start: {}", TTF_GetError());
+    // A missing face is said at once, whether or not this run ever draws its text (a
+    // headless run lays out no UI no one sees).
+    if (ttfReady_)
+        for (Face& f : faces_) loadFace(f);
 }
 
 FontLibrary::~FontLibrary() {

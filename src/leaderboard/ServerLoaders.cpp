@@ -6,10 +6,8 @@
 
 void LoadTextFromServer::StartTextLoading(const std::string& aUrl, eng::Component* aOwner) {
     owner = aOwner;
-    if (!aOwner) {
-        eng::logError("text download of {} has no owner to wait on; not started", aUrl);
-        return;
-    }
+    ENG_ERROR_RETURN_VOID_IF(!aOwner, "text download of {} has no owner to wait on; not started",
+                             aUrl);
     auto request = eng::Engine::instance().http().get(aUrl, {}, aOwner->handle(), mMaxAnswerBytes);
     aOwner->startRoutine(WaitForRequest(shared_from_this(), std::move(request)));
 }

@@ -215,7 +215,7 @@ TEST(Log, OutsideTextCannotForgeALineOrDriveTheTerminal) {
 }
 
 namespace {
-// Two callers of the failure helper, and the line each one has it on.
+// Two callers of the failure helpers (a warning and an error), and the line each has it on.
 constexpr int kCountLine = __LINE__ + 2;
 int countOf(const std::string& name, int count) {
     ENG_WARN_RETURN_IF(count > 3, -1, "too many of '{}': {}", name, count);
@@ -223,7 +223,7 @@ int countOf(const std::string& name, int count) {
 }
 constexpr int kFillLine = __LINE__ + 2;
 void fill(const std::string& name, bool ready, std::string& out) {
-    ENG_WARN_RETURN_VOID_IF(!ready, "'{}' is not ready", name);
+    ENG_ERROR_RETURN_VOID_IF(!ready, "'{}' is not ready", name);
     out = name;
 }
 }  // namespace
@@ -256,15 +256,15 @@ TEST(Log, AFailedCheckNamesItsConditionAndPlaceAndReturns) {
         fill("ball\x1b[2J", ready, out);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   ready ? ""
-                        : "hoops: warning: 'ball\\x1b[2J' is not ready [!ready" + at +
+                        : "hoops: error: 'ball\\x1b[2J' is not ready [!ready" + at +
                               std::to_string(kFillLine) + "]\n");
         EXPECT_EQ(out, ready ? "ball\x1b[2J" : "before")
             << "the rest of the function runs only when ready";
     }
     // The build machine's folders are left out of the place.
     testing::internal::CaptureStderr();
-    logFailure("!x", "/home/builder/hoops-1.0/src/engine/render/Texture.cpp", 94, "m");
-    logFailure("!x", "Texture.cpp", 7, "m");
+    logFailure("warning", "!x", "/home/builder/hoops-1.0/src/engine/render/Texture.cpp", 94, "m");
+    logFailure("warning", "!x", "Texture.cpp", 7, "m");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "hoops: warning: m [!x at src/engine/render/Texture.cpp:94]\n"
               "hoops: warning: m [!x at Texture.cpp:7]\n");

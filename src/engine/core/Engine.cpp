@@ -109,13 +109,13 @@ std::vector<std::string> Engine::sceneNames() const {
 }
 
 void Engine::loadScene(const std::string& name) {
-    ENG_WARN_RETURN_VOID_IF(!hasScene(name), "scene '{}' is not registered; staying in '{}'", name,
-                            sceneName_);
+    ENG_ERROR_RETURN_VOID_IF(!hasScene(name), "scene '{}' is not registered; staying in '{}'", name,
+                             sceneName_);
     pendingScene_ = name;
 }
 
 bool Engine::loadSceneNow(const std::string& name) {
-    ENG_WARN_RETURN_IF(!hasScene(name), false, "scene '{}' is not registered", name);
+    ENG_ERROR_RETURN_IF(!hasScene(name), false, "scene '{}' is not registered", name);
     pendingScene_ = name;
     applySceneLoad();
     return true;

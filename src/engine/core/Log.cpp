@@ -69,7 +69,7 @@ void logLine(std::string_view level, std::string_view message) {
                  line.c_str());
 }
 
-void logFailure(std::string_view condition, std::string_view file, int line,
+void logFailure(std::string_view level, std::string_view condition, std::string_view file, int line,
                 std::string_view message) {
     // The path from the tree's own folder: the build machine's folders say nothing.
     auto root = file.rfind("/src/");
@@ -77,7 +77,7 @@ void logFailure(std::string_view condition, std::string_view file, int line,
     if (root == std::string_view::npos || (tests != std::string_view::npos && tests > root))
         root = tests;
     if (root != std::string_view::npos) file.remove_prefix(root + 1);
-    logLine("warning", fmt::format("{} [{} at {}:{}]", message, condition, file, line));
+    logLine(level, fmt::format("{} [{} at {}:{}]", message, condition, file, line));
 }
 
 bool logOnce(const std::string& key, std::string_view message) {

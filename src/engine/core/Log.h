@@ -31,9 +31,9 @@ void logError(fmt::format_string<Args...> fmt, Args&&... args) {
     logLine("error", fmt::format(fmt, std::forward<Args>(args)...));
 }
 
-// The warning of a check that failed: `message`, then the condition that held and where it
-// stands, "[!decoded at src/engine/render/Texture.cpp:94]". Written by the two macros below.
-void logFailure(std::string_view condition, std::string_view file, int line,
+// The line of a check that failed: `message`, then the condition that held and where it
+// stands, "[!decoded at src/engine/render/Texture.cpp:94]". Written by the macros below.
+void logFailure(std::string_view level, std::string_view condition, std::string_view file, int line,
                 std::string_view message);
 
 // Logs the message only the first time this key is seen in the process, so a missing
@@ -45,16 +45,25 @@ void setLogQuiet(bool quiet);
 
 }  // namespace eng
 
-// A function that cannot go on when `condition` holds: it warns (the message formatted as
+// A function that cannot go on when `condition` holds: it logs (the message formatted as
 // logWarn's, outside text escaped as in every line, then the condition, file and line) and
-// returns `value` from the calling function, or nothing for the _VOID form:
+// returns `value` from the calling function, or nothing for the _VOID forms. A warning where
+// the game goes on without the thing (a refused picture), an error for a caller's mistake
+// (a scene that was never registered):
 //   ENG_WARN_RETURN_IF(!decoded, {}, "image '{}' cannot be decoded: {}", what, IMG_GetError());
-#define ENG_WARN_RETURN_IF(condition, value, ...)                                          \
-    do {                                                                                   \
-        if (condition) [[unlikely]] {                                                      \
-            ::eng::logFailure(#condition, __FILE__, __LINE__, ::fmt::format(__VA_ARGS__)); \
-            return value;                                                                  \
-        }                                                                                  \
-    } while (false)
+#define ENG_WARN_RETURN_IF(condition, value, ...) \
+    ENG_LOG_AND_RETURN_IF("warning", condition, value, __VA_ARGS__)
+#define ENG_WARN_RETURN_VOID_IF(condition, ...) \
+    ENG_LOG_AND_RETURN_IF("warning", condition, , __VA_ARGS__)
+#define ENG_ERROR_RETURN_IF(condition, value, ...) \
+    ENG_LOG_AND_RETURN_IF("error", condition, value, __VA_ARGS__)
+#define ENG_ERROR_RETURN_VOID_IF(condition, ...) \
+    ENG_LOG_AND_RETURN_IF("error", condition, , __VA_ARGS__)
 
-#define ENG_WARN_RETURN_VOID_IF(condition, ...) ENG_WARN_RETURN_IF(condition, , __VA_ARGS__)
+#define ENG_LOG_AND_RETURN_IF(level, condition, value, ...)                                       \
+    do {                                                                                          \
+        if (condition) [[unlikely]] {                                                             \
+            ::eng::logFailure(level, #condition, __FILE__, __LINE__, ::fmt::format(__VA_ARGS__)); \
+            return value;                                                                         \
+        }                                                                                         \
+    } while (false)

@@ -9,19 +9,16 @@
 namespace eng {
 
 void AngularBody2D::setInertia(float inertia) {
-    if (!(inertia > 0.0f)) {
-        logError("AngularBody2D: inertia must be positive (got {}); keeping {}", inertia, inertia_);
-        return;
-    }
+    ENG_ERROR_RETURN_VOID_IF(!(inertia > 0.0f),
+                             "AngularBody2D: inertia must be positive (got {}); keeping {}",
+                             inertia, inertia_);
     inertia_ = inertia;
 }
 
 void AngularBody2D::setAngularDrag(float drag) {
-    if (!(drag >= 0.0f)) {
-        logError("AngularBody2D: angular drag must not be negative (got {}); keeping {}", drag,
-                 angularDrag_);
-        return;
-    }
+    ENG_ERROR_RETURN_VOID_IF(
+        !(drag >= 0.0f), "AngularBody2D: angular drag must not be negative (got {}); keeping {}",
+        drag, angularDrag_);
     angularDrag_ = drag;
 }
 

@@ -34,10 +34,9 @@ btCollisionShape* build(const Shape& s, ShapeStore& store, bool inCompound) {
             store.push_back(std::make_unique<btCapsuleShape>(s.size.x, s.size.y));
             return store.back().get();
         case Shape::Kind::Plane:
-            if (inCompound) {
-                logError("Shape: a plane cannot be part of a compound; the part is left out");
-                return nullptr;
-            }
+            ENG_ERROR_RETURN_IF(
+                inCompound, nullptr,
+                "Shape: a plane cannot be part of a compound; the part is left out");
             store.push_back(std::make_unique<btStaticPlaneShape>(toBt(s.size), s.planeOffset));
             return store.back().get();
         case Shape::Kind::Compound: {
@@ -46,10 +45,9 @@ btCollisionShape* build(const Shape& s, ShapeStore& store, bool inCompound) {
             for (const ShapePart& part : s.parts)
                 if (btCollisionShape* child = build(part.shape, store, true))
                     compound->addChildShape(toBt(part.position, part.rotation), child);
-            if (compound->getNumChildShapes() == 0) {
-                logError("Shape: a compound needs at least one part; the collider has no body");
-                return nullptr;
-            }
+            ENG_ERROR_RETURN_IF(
+                compound->getNumChildShapes() == 0, nullptr,
+                "Shape: a compound needs at least one part; the collider has no body");
             store.push_back(std::move(compound));
             return store.back().get();
         }

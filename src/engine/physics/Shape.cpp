@@ -15,10 +15,9 @@ namespace {
 constexpr float kMinSize = 1e-4f;
 
 float positive(float v, const char* what) {
-    if (!(v >= kMinSize)) {
-        logError("Shape: {} must be at least {} (got {}); using {}", what, kMinSize, v, kMinSize);
-        return kMinSize;
-    }
+    ENG_ERROR_RETURN_IF(!(v >= kMinSize), kMinSize,
+                        "Shape: {} must be at least {} (got {}); using {}", what, kMinSize, v,
+                        kMinSize);
     return v;
 }
 

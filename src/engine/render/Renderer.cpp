@@ -166,11 +166,15 @@ bool inView(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, flo
     return true;
 }
 
+}  // namespace
+
 struct DrawItem {
     MeshRenderer* renderer;
     glm::mat4 model;
     float depth;  // along the camera's forward, for the back-to-front order
 };
+
+namespace {
 
 void setColor(int location, const Color& c) {
     glUniform4f(location, c.r, c.g, c.b, c.a);
@@ -619,8 +623,70 @@ void Renderer::drawSky(const Color& bottom, const Color& top, bool upsideDown) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+namespace {
+
+// The meshes of active objects that the camera sees, split into the opaque and the transparent.
+void collectVisible(const std::vector<std::unique_ptr<GameObject>>& objects, const glm::mat4& view,
+                    const glm::mat4& viewProj, std::vector<DrawItem>& opaque,
+                    std::vector<DrawItem>& transparent) {
+    const std::array<glm::vec4, 6> planes = frustumPlanes(viewProj);
+    for (const auto& o : objects) {
+        if (!o->activeInHierarchy() || o->destroyPending()) continue;
+        for (const auto& c : o->components()) {
+            auto* r = dynamic_cast<MeshRenderer*>(c.get());
+            if (!r || !r->enabled() || !r->mesh || !r->material || r->mesh->indices.empty())
+                continue;
+            DrawItem item{r, o->transform().worldMatrix(), 0};
+            const Mesh::Bounds b = r->mesh->bounds();
+            const float scale = std::max({glm::length(glm::vec3(item.model[0])),
+                                          glm::length(glm::vec3(item.model[1])),
+                                          glm::length(glm::vec3(item.model[2]))});
+            if (!inView(planes, glm::vec3(item.model * glm::vec4(b.centre, 1.0f)),
+                        b.radius * scale))
+                continue;
+            item.depth = (view * item.model[3]).z;
+            (r->material->transparent ? transparent : opaque).push_back(item);
+        }
+    }
+}
+
+// Nearest first among the opaque (after their order), so that the depth test skips the shading
+// of what they hide (the wall behind the board); the transparent need back to front.
+void sortForDrawing(std::vector<DrawItem>& opaque, std::vector<DrawItem>& transparent) {
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        const int oa = a.renderer->material->order, ob = b.renderer->material->order;
+        return oa != ob ? oa < ob : a.depth < b.depth;
+    });
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+}
+
+}  // namespace
+
+// One frame of the 3D pass as seen through the main camera: what it draws and how it is lit.
+struct Renderer::Frame {
+    Camera& camera;
+    int w, h;
+    glm::mat4 viewProj;
+    std::vector<DrawItem> opaque, transparent;
+    glm::vec3 lightDir;
+    Color lightColor;
+    float intensity;
+    Color skyAmbient, groundAmbient;
+    glm::vec3 eye;
+    // Clip y turned over, for the backdrop.
+    glm::mat4 upsideDown;
+    const glm::mat4* targetViewProj;  // viewProj into the window, upsideDown into the backdrop
+};
+
 void Renderer::render3D() {
     const int w = engine_.screenWidth(), h = engine_.screenHeight();
+    releaseGoneMeshes();
+    if (Camera* camera = startFrame(w, h)) drawMeshes(*camera, w, h);
+    painter_.beginFrame(w, h);
+}
+
+void Renderer::releaseGoneMeshes() {
     textures_.sweep();
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (it->second.mesh.expired()) {
@@ -630,7 +696,9 @@ void Renderer::render3D() {
             ++it;
         }
     }
+}
 
+Camera* Renderer::startFrame(int w, int h) {
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -640,159 +708,157 @@ void Renderer::render3D() {
     const Color clear = camera ? camera->clearColor : Color{0, 0, 0, 1};
     glClearColor(clear.r, clear.g, clear.b, 1);
     if (!camera) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (camera) {
-        const glm::mat4 view = camera->view();
-        const glm::mat4 viewProj =
-            camera->projection(static_cast<float>(w) / static_cast<float>(h)) * view;
-        const std::array<glm::vec4, 6> planes = frustumPlanes(viewProj);
-        std::vector<DrawItem> opaque, transparent;
-        for (const auto& o : engine_.objects()) {
-            if (!o->activeInHierarchy() || o->destroyPending()) continue;
-            for (const auto& c : o->components()) {
-                auto* r = dynamic_cast<MeshRenderer*>(c.get());
-                if (!r || !r->enabled() || !r->mesh || !r->material || r->mesh->indices.empty())
-                    continue;
-                DrawItem item{r, o->transform().worldMatrix(), 0};
-                const Mesh::Bounds b = r->mesh->bounds();
-                const float scale = std::max({glm::length(glm::vec3(item.model[0])),
-                                              glm::length(glm::vec3(item.model[1])),
-                                              glm::length(glm::vec3(item.model[2]))});
-                if (!inView(planes, glm::vec3(item.model * glm::vec4(b.centre, 1.0f)),
-                            b.radius * scale))
-                    continue;
-                item.depth = (view * item.model[3]).z;
-                (r->material->transparent ? transparent : opaque).push_back(item);
-            }
-        }
-        // Nearest first among the opaque (after their order), so that the depth test skips
-        // the shading of what they hide (the wall behind the board); the transparent need back
-        // to front.
-        std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-            const int oa = a.renderer->material->order, ob = b.renderer->material->order;
-            return oa != ob ? oa < ob : a.depth < b.depth;
-        });
-        std::stable_sort(transparent.begin(), transparent.end(),
-                         [](const DrawItem& a, const DrawItem& b) { return a.depth > b.depth; });
+    return camera;
+}
 
-        Light* light = engine_.findComponent<Light>();
-        const Light fallback;
-        const glm::vec3 lightDir = light ? light->gameObject().transform().forward()
-                                         : glm::normalize(glm::vec3(-0.3f, -1.0f, 0.5f));
-        const Color& lightColor = light ? light->color : fallback.color;
-        const float intensity = light ? light->intensity : fallback.intensity;
+Renderer::Frame Renderer::frameThrough(Camera& camera, int w, int h) const {
+    const glm::mat4 view = camera.view();
+    const glm::mat4 viewProj =
+        camera.projection(static_cast<float>(w) / static_cast<float>(h)) * view;
+    std::vector<DrawItem> opaque, transparent;
+    collectVisible(engine_.objects(), view, viewProj, opaque, transparent);
+    sortForDrawing(opaque, transparent);
 
-        const glm::vec3 eye = camera->gameObject().transform().position();
-        // The frame's uniforms reach each program the first time the frame uses it.
-        for (MeshProgram& p : programs_) p.frame = false;
-        // Clip y turned over, for the backdrop.
-        const glm::mat4 upsideDown = glm::scale(glm::mat4(1.0f), {1.0f, -1.0f, 1.0f}) * viewProj;
-        const glm::mat4* frameViewProj = &viewProj;
-        auto use = [&](const Material& m, bool faceted) -> const MeshUniforms& {
-            MeshProgram& p = bindMaterial(m, faceted);
-            if (!p.frame) {
-                p.frame = true;
-                glUniformMatrix4fv(p.u.viewProj, 1, GL_FALSE, glm::value_ptr(*frameViewProj));
-                glUniform3f(p.u.lightDir, lightDir.x, lightDir.y, lightDir.z);
-                setRgb(p.u.lightColor, lightColor, intensity);
-                setRgb(p.u.sky, light ? light->skyAmbient : fallback.skyAmbient);
-                setRgb(p.u.ground, light ? light->groundAmbient : fallback.groundAmbient);
-                glUniform3f(p.u.cameraPos, eye.x, eye.y, eye.z);
-            }
-            return p.u;
-        };
-        beginMeshState();
+    Light* light = engine_.findComponent<Light>();
+    const Light fallback;
+    const glm::vec3 lightDir = light ? light->gameObject().transform().forward()
+                                     : glm::normalize(glm::vec3(-0.3f, -1.0f, 0.5f));
+    const Light& lit = light ? *light : fallback;
+    return Frame{camera,
+                 w,
+                 h,
+                 viewProj,
+                 std::move(opaque),
+                 std::move(transparent),
+                 lightDir,
+                 lit.color,
+                 lit.intensity,
+                 lit.skyAmbient,
+                 lit.groundAmbient,
+                 camera.gameObject().transform().position(),
+                 glm::scale(glm::mat4(1.0f), {1.0f, -1.0f, 1.0f}) * viewProj,
+                 nullptr};
+}
 
-        auto draw = [&](const DrawItem& item) {
-            const Material& m = *item.renderer->material;
-            GpuMesh* g = upload(item.renderer->mesh);
-            const MeshUniforms& u = use(m, g->faceted);
-            glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
-            const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
-            glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-            setColor(u.color, m.color);
-            glUniform1f(u.specular, m.specular);
-            glUniform1f(u.shininess, m.shininess);
-            const GLenum mode =
-                item.renderer->mesh->topology() == Mesh::Topology::Lines ? GL_LINES : GL_TRIANGLES;
-            counted(item.renderer->gameObject().name(),
-                    [&] { glDrawElements(mode, g->count, GL_UNSIGNED_INT, nullptr); });
-            ++drawn_;
-        };
-        auto drawOpaqueAndSky = [&](const std::vector<const DrawItem*>& items, bool upside) {
-            glDisable(GL_BLEND);
-            glDepthMask(GL_TRUE);
-            for (const DrawItem* item : items) draw(*item);
-            if (camera->skyColor) {
-                glDepthMask(GL_FALSE);
-                counted("sky", [&] { drawSky(camera->clearColor, *camera->skyColor, upside); });
-            }
-        };
-        // Into the window, or upside down into the backdrop.
-        auto target = [&](bool backdrop) {
-            glBindFramebuffer(GL_FRAMEBUFFER, backdrop ? backdrop_->fbo : 0);
-            glFrontFace(backdrop ? GL_CCW : GL_CW);
-            frameViewProj = backdrop ? &upsideDown : &viewProj;
-            for (MeshProgram& p : programs_) p.frame = false;
-        };
-        std::vector<const DrawItem*> still, moving;
-        bool copied = false;
-        if (backdrop_ && !backdrop_->failed && !counting_) {
-            backdrop_->sort(opaque, still, moving);
-            const Color sky = camera->skyColor ? *camera->skyColor : Color{0, 0, 0, -1};
-            const Color& skyAmbient = light ? light->skyAmbient : fallback.skyAmbient;
-            const Color& groundAmbient = light ? light->groundAmbient : fallback.groundAmbient;
-            // Everything besides the meshes that the backdrop's pixels depend on.
-            std::vector<float> key(glm::value_ptr(viewProj), glm::value_ptr(viewProj) + 16);
-            key.insert(key.end(), {eye.x, eye.y, eye.z, lightDir.x, lightDir.y, lightDir.z,
-                                   intensity, static_cast<float>(w), static_cast<float>(h)});
-            for (const Color* c : {&lightColor, &skyAmbient, &groundAmbient, &clear, &sky})
-                key.insert(key.end(), {c->r, c->g, c->b, c->a});
-            if (key == backdrop_->lastScene) {
-                ++backdrop_->sceneFrames;
-            } else {
-                backdrop_->lastScene = key;
-                backdrop_->sceneFrames = 0;
-            }
-            bool ready = backdrop_->holds(still, key);
-            if (!ready && !still.empty() && backdrop_->sceneFrames >= kStillFrames &&
-                backdrop_->make(w, h)) {
-                target(true);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                drawOpaqueAndSky(still, true);
-                target(false);
-                backdrop_->scene = std::move(key);
-                backdrop_->held.clear();
-                for (const DrawItem* item : still)
-                    backdrop_->held.emplace_back(item->renderer, Pose(*item));
-                backdrop_->valid = ready = true;
-            }
-            if (ready) {
-                copied = backdrop_->copyOut();
-                if (!copied) {
-                    backdrop_->failed = true;
-                    backdrop_->release();
-                }
-            }
-        }
-        if (copied) {
-            glDisable(GL_BLEND);
-            glDepthMask(GL_TRUE);
-            for (const DrawItem* item : moving) draw(*item);
-        } else {
-            std::vector<const DrawItem*> all;
-            for (const DrawItem& item : opaque) all.push_back(&item);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            drawn_ = 0;
-            drawOpaqueAndSky(all, false);
-        }
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        for (const DrawItem& item : transparent) draw(item);
-        endMeshState();
+void Renderer::drawMeshes(Camera& camera, int w, int h) {
+    Frame f = frameThrough(camera, w, h);
+    f.targetViewProj = &f.viewProj;
+    // The frame's uniforms reach each program the first time the frame uses it.
+    for (MeshProgram& p : programs_) p.frame = false;
+    beginMeshState();
+    std::vector<const DrawItem*> moving;
+    if (copyBackdrop(f, moving)) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        for (const DrawItem* item : moving) drawItem(f, *item);
+    } else {
+        std::vector<const DrawItem*> all;
+        for (const DrawItem& item : f.opaque) all.push_back(&item);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawn_ = 0;
+        drawOpaqueAndSky(f, all, false);
     }
-    painter_.beginFrame(w, h);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const DrawItem& item : f.transparent) drawItem(f, item);
+    endMeshState();
+}
+
+const Renderer::MeshUniforms& Renderer::useForFrame(const Frame& f, const Material& m,
+                                                    bool faceted) {
+    MeshProgram& p = bindMaterial(m, faceted);
+    if (!p.frame) {
+        p.frame = true;
+        glUniformMatrix4fv(p.u.viewProj, 1, GL_FALSE, glm::value_ptr(*f.targetViewProj));
+        glUniform3f(p.u.lightDir, f.lightDir.x, f.lightDir.y, f.lightDir.z);
+        setRgb(p.u.lightColor, f.lightColor, f.intensity);
+        setRgb(p.u.sky, f.skyAmbient);
+        setRgb(p.u.ground, f.groundAmbient);
+        glUniform3f(p.u.cameraPos, f.eye.x, f.eye.y, f.eye.z);
+    }
+    return p.u;
+}
+
+void Renderer::drawItem(const Frame& f, const DrawItem& item) {
+    const Material& m = *item.renderer->material;
+    GpuMesh* g = upload(item.renderer->mesh);
+    const MeshUniforms& u = useForFrame(f, m, g->faceted);
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
+    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    setColor(u.color, m.color);
+    glUniform1f(u.specular, m.specular);
+    glUniform1f(u.shininess, m.shininess);
+    const GLenum mode =
+        item.renderer->mesh->topology() == Mesh::Topology::Lines ? GL_LINES : GL_TRIANGLES;
+    counted(item.renderer->gameObject().name(),
+            [&] { glDrawElements(mode, g->count, GL_UNSIGNED_INT, nullptr); });
+    ++drawn_;
+}
+
+void Renderer::drawOpaqueAndSky(const Frame& f, const std::vector<const DrawItem*>& items,
+                                bool upside) {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (const DrawItem* item : items) drawItem(f, *item);
+    if (f.camera.skyColor) {
+        glDepthMask(GL_FALSE);
+        counted("sky", [&] { drawSky(f.camera.clearColor, *f.camera.skyColor, upside); });
+    }
+}
+
+void Renderer::drawInto(Frame& f, bool backdrop) {
+    glBindFramebuffer(GL_FRAMEBUFFER, backdrop ? backdrop_->fbo : 0);
+    glFrontFace(backdrop ? GL_CCW : GL_CW);
+    f.targetViewProj = backdrop ? &f.upsideDown : &f.viewProj;
+    for (MeshProgram& p : programs_) p.frame = false;
+}
+
+std::vector<float> Renderer::backdropKey(const Frame& f) {
+    const Color sky = f.camera.skyColor ? *f.camera.skyColor : Color{0, 0, 0, -1};
+    const Color& clear = f.camera.clearColor;
+    std::vector<float> key(glm::value_ptr(f.viewProj), glm::value_ptr(f.viewProj) + 16);
+    key.insert(key.end(), {f.eye.x, f.eye.y, f.eye.z, f.lightDir.x, f.lightDir.y, f.lightDir.z,
+                           f.intensity, static_cast<float>(f.w), static_cast<float>(f.h)});
+    for (const Color* c : {&f.lightColor, &f.skyAmbient, &f.groundAmbient, &clear, &sky})
+        key.insert(key.end(), {c->r, c->g, c->b, c->a});
+    return key;
+}
+
+bool Renderer::copyBackdrop(Frame& f, std::vector<const DrawItem*>& moving) {
+    if (!backdrop_ || backdrop_->failed || counting_) return false;
+    std::vector<const DrawItem*> still;
+    backdrop_->sort(f.opaque, still, moving);
+    // Everything besides the meshes that the backdrop's pixels depend on.
+    std::vector<float> key = backdropKey(f);
+    if (key == backdrop_->lastScene) {
+        ++backdrop_->sceneFrames;
+    } else {
+        backdrop_->lastScene = key;
+        backdrop_->sceneFrames = 0;
+    }
+    bool ready = backdrop_->holds(still, key);
+    if (!ready && !still.empty() && backdrop_->sceneFrames >= kStillFrames &&
+        backdrop_->make(f.w, f.h)) {
+        drawInto(f, true);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawOpaqueAndSky(f, still, true);
+        drawInto(f, false);
+        backdrop_->scene = std::move(key);
+        backdrop_->held.clear();
+        for (const DrawItem* item : still)
+            backdrop_->held.emplace_back(item->renderer, Pose(*item));
+        backdrop_->valid = ready = true;
+    }
+    if (!ready) return false;
+    const bool copied = backdrop_->copyOut();
+    if (!copied) {
+        backdrop_->failed = true;
+        backdrop_->release();
+    }
+    return copied;
 }
 
 }  // namespace eng

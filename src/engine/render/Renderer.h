@@ -15,6 +15,7 @@ namespace eng {
 
 class Camera;
 struct Color;
+struct DrawItem;
 class GlPainter2D;
 class GlTextures;
 class Light;
@@ -113,6 +114,25 @@ class Renderer : public System {
     std::vector<FragmentCount> counts_;
     struct Backdrop;
     std::unique_ptr<Backdrop> backdrop_;
+    // The stages of the 3D pass, in the order it runs them: meshes and textures gone since the
+    // last frame let go, the viewport and the clear colour set, then through a camera what it
+    // sees gathered and drawn (from the backdrop where one is kept).
+    struct Frame;
+    void releaseGoneMeshes();
+    Camera* startFrame(int w, int h);
+    Frame frameThrough(Camera& camera, int w, int h) const;
+    void drawMeshes(Camera& camera, int w, int h);
+    // Copies the backdrop in, drawn anew first when what stands still changed; false when it
+    // is not used this frame. `moving` gets the opaque meshes it does not hold.
+    bool copyBackdrop(Frame& f, std::vector<const DrawItem*>& moving);
+    // The camera, light and sky the backdrop's pixels depend on, besides its meshes.
+    static std::vector<float> backdropKey(const Frame& f);
+    // Into the window, or upside down into the backdrop.
+    void drawInto(Frame& f, bool backdrop);
+    void drawOpaqueAndSky(const Frame& f, const std::vector<const DrawItem*>& items, bool upside);
+    void drawItem(const Frame& f, const DrawItem& item);
+    // The material's program, given the frame's uniforms the first time the frame uses it.
+    const MeshUniforms& useForFrame(const Frame& f, const Material& m, bool faceted);
     // Runs `draw` inside an occlusion query when counting.
     template <class F>
     void counted(const std::string& what, F draw);

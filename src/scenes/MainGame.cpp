@@ -156,70 +156,78 @@ std::vector<std::pair<std::shared_ptr<Material>, bool>> CourtMaterials::surfaces
             {logo, true},   {sign, true},    {pennant, true}, {trophy, false}};
 }
 
-void buildCourt(Engine& e) {
-    const CourtMaterials m = CourtMaterials::make(e);
-    const auto& [wood, wall, steel, boardFace, orange, netMaterial, postMaterial, screenFrame, logo,
-                 sign, pennantMaterial, trophyMaterial] = m;
+namespace {
+
+void addSun(Engine& e) {
     // Light and sky.
     GameObject& sun = e.createObject("Sun");
     sun.transform().setEulerAngles({50, 20, 0});
     sun.addComponent<eng::Light>();
+}
 
+void buildFloor(Engine& e, const CourtMaterials& m) {
     // Floor: a wooden court, solid where it is drawn (its plane lies at the object's own
     // height), and the floor trigger that counts misses. The trigger is a thin sheet on the
     // boards, so a ball that bounces a little leaves it and enters again at its next landing:
     // a scored ball sounds at every bounce, while a ball rolling or at rest stays inside.
-    GameObject& floor = solid(e, "Floor", Mesh::plane(60, 80, {6, 8}), wood, {0, kFloorY, 20});
+    GameObject& floor = solid(e, "Floor", Mesh::plane(60, 80, {6, 8}), m.wood, {0, kFloorY, 20});
     collider(floor, Shape::plane({0, 1, 0}), 0.85f, 0.6f);
     GameObject& floorTrigger = e.createObject("FloorTrigger");
     floorTrigger.transform().setPosition({0, kFloorY + 0.05f, 20});
     collider(floorTrigger, Shape::box({30, 0.05f, 40}), 0).setTrigger(true);
     floorTrigger.addComponent<FloorCollider>();
+}
 
+void buildHall(Engine& e, const CourtMaterials& m) {
     // The hall: a back wall and side walls far enough not to catch a straight throw.
-    GameObject& back = solid(e, "BackWall", Mesh::box({60, 24, 0.5f}), wall, {0, kFloorY + 12, 44});
+    GameObject& back =
+        solid(e, "BackWall", Mesh::box({60, 24, 0.5f}), m.wall, {0, kFloorY + 12, 44});
     collider(back, Shape::box({30, 12, 0.25f}), 0.5f);
     for (float side : {-1.0f, 1.0f}) {
         GameObject& w = solid(e, side < 0 ? "LeftWall" : "RightWall", Mesh::box({0.5f, 24, 80}),
-                              wall, {side * 22, kFloorY + 12, 20});
+                              m.wall, {side * 22, kFloorY + 12, 20});
         collider(w, Shape::box({0.25f, 12, 40}), 0.5f);
     }
+}
 
+void buildHoop(Engine& e, const CourtMaterials& m) {
     // The hoop: pole, backboard, rim ring, net and the scoring trigger inside the ring.
     GameObject& hoop = e.createObject("Hoop");
     // The stanchion stands off to the side behind the board, so from the shooting spot it
     // never lines up with the ball's stand.
     const float poleHeight = kRimY + 1.5f - kFloorY;
     const float poleX = -4.2f, poleZ = kBoardZ + 2.2f;
-    solid(e, "Pole", Mesh::cylinder(0.28f, poleHeight), steel,
+    solid(e, "Pole", Mesh::cylinder(0.28f, poleHeight), m.steel,
           {poleX, kFloorY + poleHeight / 2, poleZ}, &hoop);
-    solid(e, "PoleBase", Mesh::box({1.6f, 0.6f, 2.2f}), steel, {poleX, kFloorY + 0.3f, poleZ},
+    solid(e, "PoleBase", Mesh::box({1.6f, 0.6f, 2.2f}), m.steel, {poleX, kFloorY + 0.3f, poleZ},
           &hoop);
-    GameObject& arm = solid(e, "PoleArm", Mesh::box({0.3f, 0.3f, 4.6f}), steel,
+    GameObject& arm = solid(e, "PoleArm", Mesh::box({0.3f, 0.3f, 4.6f}), m.steel,
                             {poleX / 2, kRimY + 1.5f, (kBoardZ + poleZ) / 2}, &hoop);
     arm.transform().setEulerAngles({0, glm::degrees(std::atan2(-poleX, poleZ - kBoardZ)), 0});
-    GameObject& board = solid(e, "Backboard", Mesh::box({6.0f, 3.5f, 0.15f}), boardFace,
+    GameObject& board = solid(e, "Backboard", Mesh::box({6.0f, 3.5f, 0.15f}), m.boardFace,
                               {0, kRimY + 1.25f, kBoardZ}, &hoop);
     collider(board, Shape::box({3.0f, 1.75f, 0.075f}), 0.55f, 0.3f);
-    GameObject& rim =
-        solid(e, "Rim", Mesh::torus(kRimRadius, kRimTube * 1.4f), orange, {0, kRimY, kRimZ}, &hoop);
+    GameObject& rim = solid(e, "Rim", Mesh::torus(kRimRadius, kRimTube * 1.4f), m.orange,
+                            {0, kRimY, kRimZ}, &hoop);
     collider(rim, Shape::ring(kRimRadius, kRimTube, 24), 0.5f, 0.4f);
-    solid(e, "RimBracket", Mesh::box({0.5f, 0.12f, kBoardZ - kRimZ - kRimRadius}), orange,
+    solid(e, "RimBracket", Mesh::box({0.5f, 0.12f, kBoardZ - kRimZ - kRimRadius}), m.orange,
           {0, kRimY, (kRimZ + kRimRadius + kBoardZ) / 2}, &hoop);
 
     auto netMesh = std::make_shared<eng::NetMesh>(kRimRadius, 0.7f, 1.5f, 16, 6);
-    solid(e, "Net", netMesh->mesh(), netMaterial, {0, kRimY, kRimZ}, &hoop);
+    solid(e, "Net", netMesh->mesh(), m.net, {0, kRimY, kRimZ}, &hoop);
 
     GameObject& post = e.createObject("BallInPost", &hoop);
     // Just under the ring and almost as wide inside, so every ball through the ring reaches
     // it however far off-centre it came down; from outside, a ball meets the rim first.
     constexpr float kPostRadius = kRimRadius - kRimTube - 0.3f, kPostHeight = 0.3f;
     post.transform().setPosition({0, kRimY - 0.15f - kPostHeight / 2, kRimZ});
-    post.addComponent<MeshRenderer>(Mesh::cylinder(kPostRadius, kPostHeight), postMaterial);
+    post.addComponent<MeshRenderer>(Mesh::cylinder(kPostRadius, kPostHeight), m.post);
     collider(post, Shape::cylinder(kPostRadius, kPostHeight), 0).setTrigger(true);
     post.addComponent<BallInPost>();
     post.addComponent<NetSwish>().net = netMesh;
+}
 
+void buildBallStand(Engine& e, const CourtMaterials& m) {
     // The stand under the waiting ball: a slim post with a cup that cradles the ball without
     // touching it, and a pad 0.02 below the ball that catches it once no game holds it in
     // place. It follows the distance step; a launch never grazes it.
@@ -230,20 +238,23 @@ void buildCourt(Engine& e) {
     stand.transform().setPosition({kBallSpot.x, padTop - padH / 2, kBallSpot.z});
     stand.addComponent<Stand>();
     collider(stand, Shape::cylinder(0.2f, padH), 0.2f);
-    solid(e, "StandPost", Mesh::cylinder(0.07f, postH), steel,
+    solid(e, "StandPost", Mesh::cylinder(0.07f, postH), m.steel,
           {kBallSpot.x, cupY - postH / 2, kBallSpot.z}, &stand);
-    solid(e, "StandCup", Mesh::torus(0.2f, 0.045f), orange, {kBallSpot.x, cupY, kBallSpot.z},
+    solid(e, "StandCup", Mesh::torus(0.2f, 0.045f), m.orange, {kBallSpot.x, cupY, kBallSpot.z},
           &stand);
-    solid(e, "StandFoot", Mesh::cylinder(0.5f, 0.08f), steel,
+    solid(e, "StandFoot", Mesh::cylinder(0.5f, 0.08f), m.steel,
           {kBallSpot.x, kFloorY + 0.04f, kBallSpot.z}, &stand);
+}
 
+void buildCourtLife(Engine& e, const CourtMaterials& m) {
     // Life around the court: a drifting blimp banner, a sliding sign, a swinging pennant and a
     // spinning trophy ball; none of them is in the way of a shot at the hoop.
     GameObject& screen = e.createObject("Jumbotron");
     screen.transform().setPosition({0, 14.5f, 42});
-    solid(e, "JumbotronFrame", Mesh::box({9, 3.6f, 0.8f}), screenFrame, {0, 14.5f, 42.3f}, &screen);
+    solid(e, "JumbotronFrame", Mesh::box({9, 3.6f, 0.8f}), m.screenFrame, {0, 14.5f, 42.3f},
+          &screen);
     GameObject& face =
-        solid(e, "JumbotronLogo", Mesh::plane(8, 3.2f), logo, {0, 14.5f, 41.85f}, &screen);
+        solid(e, "JumbotronLogo", Mesh::plane(8, 3.2f), m.logo, {0, 14.5f, 41.85f}, &screen);
     face.transform().setEulerAngles({-90, 0, 0});
     // The screen drifts without turning the camera: the hoop stands still, and so does the
     // view of it, so a throw meets the hoop where the player sees it.
@@ -251,21 +262,33 @@ void buildCourt(Engine& e) {
     drift._HorizontalDistance = 1.2f;
     drift._VerticalDistance = 0.4f;
     drift._SpeedX = 0.01f;
-    GameObject& signObject = solid(e, "SlidingSign", Mesh::box({3, 1, 0.2f}), sign, {12, 6, 38});
+    GameObject& signObject = solid(e, "SlidingSign", Mesh::box({3, 1, 0.2f}), m.sign, {12, 6, 38});
     auto& slide = signObject.addComponent<ColliderScript>();
     slide._HorizontalDistance = 1.5f;
     slide._VerticalDistance = 0.4f;
     slide._SpeedX = 0.015f;
     GameObject& pennant =
-        solid(e, "Pennant", Mesh::box({0.2f, 3.0f, 0.1f}), pennantMaterial, {-12, 9, 36});
+        solid(e, "Pennant", Mesh::box({0.2f, 3.0f, 0.1f}), m.pennant, {-12, 9, 36});
     pennant.addComponent<eng::AngularBody2D>();
     auto& swing = pennant.addComponent<pendulam>();
     swing.velocityThreshHolde = 25.0f;
     swing.oneSideRangeInAngle = 20.0f;
     GameObject& trophy =
-        solid(e, "TrophyBall", Mesh::sphere(0.8f), trophyMaterial, {14, kFloorY + 2.8f, 30});
+        solid(e, "TrophyBall", Mesh::sphere(0.8f), m.trophy, {14, kFloorY + 2.8f, 30});
     trophy.addComponent<rotation>().z = 1.5f;
-    solid(e, "TrophyStand", Mesh::cylinder(0.6f, 2.0f), steel, {14, kFloorY + 1.0f, 30});
+    solid(e, "TrophyStand", Mesh::cylinder(0.6f, 2.0f), m.steel, {14, kFloorY + 1.0f, 30});
+}
+
+}  // namespace
+
+void buildCourt(Engine& e) {
+    const CourtMaterials m = CourtMaterials::make(e);
+    addSun(e);
+    buildFloor(e, m);
+    buildHall(e, m);
+    buildHoop(e, m);
+    buildBallStand(e, m);
+    buildCourtLife(e, m);
 }
 
 eng::Template ballTemplate() {

@@ -256,12 +256,9 @@ eng::Button& menuButton(eng::Engine& e, eng::GameObject& parent, const std::stri
     return b;
 }
 
-}  // namespace
-
-eng::GameObject& buildMainMenuScreens(eng::Engine& e, const look::Sprites& sprites) {
+eng::GameObject& buildMenuFrame(eng::Engine& e, const look::Sprites& sprites, MainMenu& menu) {
     namespace ui = eng::ui;
     using eng::TextKey;
-    auto& menu = e.createObject(MainMenu::OBJECT).addComponent<MainMenu>();
     const auto clicked = &MainMenu::ButtonClicked;
 
     // The menu itself, clear of a banner at the top or the bottom (50 reference pixels each).
@@ -286,57 +283,73 @@ eng::GameObject& buildMainMenuScreens(eng::Engine& e, const look::Sprites& sprit
          })
         menuButton(e, frame, i.name, {ui::kTop, {i.x, i.y}, {196, 74}}, i.label, 20, false, sprites,
                    menu, clicked, i.id);
+    return frame;
+}
+
+void buildSettingsPanel(eng::Engine& e, const look::Sprites& sprites, MainMenu& menu) {
+    namespace ui = eng::ui;
+    using eng::TextKey;
+    const auto clicked = &MainMenu::ButtonClicked;
 
     // The settings panel: the sound switch, the notification settings and the about panel.
-    {
-        eng::GameObject& panel = ui::makeCanvas(e, MainMenu::SETTINGS_PANEL, 20);
-        eng::GameObject* card = nullptr;
-        look::dialog(e, panel, "Settings", {420, 470}, {"settings"}, sprites, card);
-        look::closeButton(e, *card, "SettingsCloseButton", sprites, menu, clicked,
-                          MainMenu::BUTTON_ID_CANCEL);
-        eng::Button& toggle =
-            look::button(e, *card, MainMenu::SOUND_TOGGLE, {ui::kTop, {-120, -150}, {96, 96}},
-                         look::texture(e, MainMenu::SOUND_OFF_ICON), nullptr, menu, clicked,
-                         MainMenu::BUTTON_ID_SOUND_ON_OFF);
-        (void)toggle;
-        eng::TextStyle left = look::style(24, look::INK);
-        left.align = eng::TextAlign::MiddleLeft;
-        left.wrap = true;
-        ui::makeText(e, *card, "SoundLabel", {ui::kTop, {56, -150}, {236, 80}},
-                     TextKey{"sound_switch"}, left);
-        menuButton(e, *card, "NotificationSettingsButton", {ui::kTop, {0, -270}, {340, 70}},
-                   TextKey{"notifications"}, 22, false, sprites, menu, clicked,
-                   MainMenu::BUTTON_ID_SETTINGS);
-        menuButton(e, *card, "AboutButton", {ui::kTop, {0, -358}, {340, 70}}, TextKey{"about"}, 22,
-                   false, sprites, menu, clicked, MainMenu::BUTTON_ID_SOUND_ABOUT);
-    }
+    eng::GameObject& panel = ui::makeCanvas(e, MainMenu::SETTINGS_PANEL, 20);
+    eng::GameObject* card = nullptr;
+    look::dialog(e, panel, "Settings", {420, 470}, {"settings"}, sprites, card);
+    look::closeButton(e, *card, "SettingsCloseButton", sprites, menu, clicked,
+                      MainMenu::BUTTON_ID_CANCEL);
+    eng::Button& toggle =
+        look::button(e, *card, MainMenu::SOUND_TOGGLE, {ui::kTop, {-120, -150}, {96, 96}},
+                     look::texture(e, MainMenu::SOUND_OFF_ICON), nullptr, menu, clicked,
+                     MainMenu::BUTTON_ID_SOUND_ON_OFF);
+    (void)toggle;
+    eng::TextStyle left = look::style(24, look::INK);
+    left.align = eng::TextAlign::MiddleLeft;
+    left.wrap = true;
+    ui::makeText(e, *card, "SoundLabel", {ui::kTop, {56, -150}, {236, 80}}, TextKey{"sound_switch"},
+                 left);
+    menuButton(e, *card, "NotificationSettingsButton", {ui::kTop, {0, -270}, {340, 70}},
+               TextKey{"notifications"}, 22, false, sprites, menu, clicked,
+               MainMenu::BUTTON_ID_SETTINGS);
+    menuButton(e, *card, "AboutButton", {ui::kTop, {0, -358}, {340, 70}}, TextKey{"about"}, 22,
+               false, sprites, menu, clicked, MainMenu::BUTTON_ID_SOUND_ABOUT);
+}
+
+void buildAboutPanel(eng::Engine& e, const look::Sprites& sprites, MainMenu& menu) {
+    namespace ui = eng::ui;
+    using eng::TextKey;
 
     // The about panel: what the game is, its version, the feedback mail and the rating.
-    {
-        eng::GameObject& panel = ui::makeCanvas(e, MainMenu::ABOUT_PANEL, 20);
-        eng::GameObject* card = nullptr;
-        look::dialog(e, panel, "About", {420, 520}, {"about"}, sprites, card);
-        const auto about = &MainMenu::HandleAboutButton;
-        look::closeButton(e, *card, "AboutCloseButton", sprites, menu, about,
-                          MainMenu::ABOUT_ID_CLOSE);
-        ui::makeImage(e, *card, "AboutLogo", {ui::kTop, {0, -140}, {200, 100}},
-                      look::texture(e, "ui/logo"));
-        AlertHandlerPlugin& bridge = AlertHandlerPlugin::GetInstance();
-        ui::makeText(e, *card, "AboutVersion", {ui::kTop, {0, -204}, {360, 28}},
-                     bridge.GetGameName() + " " + bridge.getApplicationVersionCode(),
-                     look::style(20, look::INK));
-        eng::TextStyle body = look::style(19, look::INK, false);
-        body.wrap = true;
-        ui::makeText(e, *card, "AboutText", {ui::kTop, {0, -262}, {360, 70}},
-                     TextKey{"about_text",
-                             "Flick the ball, sink the shot: three modes and a "
-                             "world top ten for each."},
-                     body);
-        menuButton(e, *card, "FeedbackMailButton", {ui::kBottom, {0, 161}, {340, 70}},
-                   TextKey{"send_feedback"}, 22, false, sprites, menu, about,
-                   MainMenu::ABOUT_ID_FEEDBACK);
-        menuButton(e, *card, "RateButton", {ui::kBottom, {0, 77}, {340, 70}}, TextKey{"rate_game"},
-                   22, true, sprites, menu, about, MainMenu::ABOUT_ID_RATE);
-    }
+    eng::GameObject& panel = ui::makeCanvas(e, MainMenu::ABOUT_PANEL, 20);
+    eng::GameObject* card = nullptr;
+    look::dialog(e, panel, "About", {420, 520}, {"about"}, sprites, card);
+    const auto about = &MainMenu::HandleAboutButton;
+    look::closeButton(e, *card, "AboutCloseButton", sprites, menu, about, MainMenu::ABOUT_ID_CLOSE);
+    ui::makeImage(e, *card, "AboutLogo", {ui::kTop, {0, -140}, {200, 100}},
+                  look::texture(e, "ui/logo"));
+    AlertHandlerPlugin& bridge = AlertHandlerPlugin::GetInstance();
+    ui::makeText(e, *card, "AboutVersion", {ui::kTop, {0, -204}, {360, 28}},
+                 bridge.GetGameName() + " " + bridge.getApplicationVersionCode(),
+                 look::style(20, look::INK));
+    eng::TextStyle body = look::style(19, look::INK, false);
+    body.wrap = true;
+    ui::makeText(e, *card, "AboutText", {ui::kTop, {0, -262}, {360, 70}},
+                 TextKey{"about_text",
+                         "Flick the ball, sink the shot: three modes and a "
+                         "world top ten for each."},
+                 body);
+    menuButton(e, *card, "FeedbackMailButton", {ui::kBottom, {0, 161}, {340, 70}},
+               TextKey{"send_feedback"}, 22, false, sprites, menu, about,
+               MainMenu::ABOUT_ID_FEEDBACK);
+    menuButton(e, *card, "RateButton", {ui::kBottom, {0, 77}, {340, 70}}, TextKey{"rate_game"}, 22,
+               true, sprites, menu, about, MainMenu::ABOUT_ID_RATE);
+}
+
+}  // namespace
+
+eng::GameObject& buildMainMenuScreens(eng::Engine& e, const look::Sprites& sprites) {
+    auto& menu = e.createObject(MainMenu::OBJECT).addComponent<MainMenu>();
+    eng::GameObject& frame = buildMenuFrame(e, sprites, menu);
+    buildSettingsPanel(e, sprites, menu);
+    buildAboutPanel(e, sprites, menu);
     return frame;
 }

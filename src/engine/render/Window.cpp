@@ -47,27 +47,29 @@ int glVersion() {
 #endif
 }
 
-}  // namespace
-
-std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& error) {
-    // Touches stay touches and the mouse stays the mouse; the back key of a phone reaches us
-    // as a key instead of closing the activity.
+// Touches stay touches and the mouse stays the mouse; the back key of a phone reaches us as a
+// key instead of closing the activity. A phone keeps the screen the way the window was asked for.
+void setInputAndOrientationHints(const WindowConfig& config) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    // A phone keeps the screen the way the window was asked for.
     SDL_SetHint(SDL_HINT_ORIENTATIONS,
                 config.height >= config.width ? "Portrait" : "LandscapeLeft LandscapeRight");
-    const auto noDisplay = [&](const std::string& why) {
-        error = fmt::format(
-            "there is no display to open a window on ({}). Run the game with --headless, or under "
-            "a "
-            "virtual display: xvfb-run -a hoops ...",
-            why);
-    };
+}
+
+std::string noDisplay(const std::string& why) {
+    return fmt::format(
+        "there is no display to open a window on ({}). Run the game with --headless, or under "
+        "a "
+        "virtual display: xvfb-run -a hoops ...",
+        why);
+}
+
+// SDL's video, on a real display; false with `error` saying why when there is none.
+bool startVideo(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        noDisplay(SDL_GetError());
-        return nullptr;
+        error = noDisplay(SDL_GetError());
+        return false;
     }
     // Without X11 or Wayland SDL falls back to drawing nowhere; that is only wanted when asked
     // for by name (SDL_VIDEODRIVER=offscreen renders without any display at all).
@@ -75,10 +77,15 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        noDisplay("neither X11 nor Wayland answered");
-        return nullptr;
+        error = noDisplay("neither X11 nor Wayland answered");
+        return false;
     }
-    std::unique_ptr<Window> w(new Window());
+    return true;
+}
+
+// The context every window is made with: GL 3.3 core (GLES 3.0 on phones), double-buffered,
+// with a depth buffer.
+void askForGlContext() {
 #if defined(__ANDROID__) || defined(HOOPS_GLES)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -90,6 +97,23 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
 #endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& error) {
+    setInputAndOrientationHints(config);
+    if (!startVideo(error)) return nullptr;
+    std::unique_ptr<Window> w(new Window());
+    askForGlContext();
+    w->createWindowAndContext(config);
+    if (!w->checkContext(error)) return nullptr;
+    w->setVsync(config.vsync);
+    if (!config.icon.empty()) w->setIcon(config.icon);
+    return w;
+}
+
+void Window::createWindowAndContext(const WindowConfig& config) {
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 #if defined(__ANDROID__) || defined(HOOPS_GLES)
     // One context for the window's whole life: a phone's surface and a page's canvas lose their
@@ -108,7 +132,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
     constexpr bool kOneContext = false;
 #endif
     for (int samples : attempts) {
-        if (w->context_ && (kOneContext || w->software_ || samples == 0)) break;
+        if (context_ && (kOneContext || software_ || samples == 0)) break;
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         SDL_Window* window =
@@ -119,35 +143,38 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string& er
             if (window) SDL_DestroyWindow(window);
             continue;
         }
-        if (w->context_) SDL_GL_DeleteContext(w->context_);
-        if (w->window_) SDL_DestroyWindow(w->window_);
-        w->window_ = window;
-        w->context_ = context;
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = window;
+        context_ = context;
         SDL_GL_MakeCurrent(window, context);
         const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        w->software_ = softwareRendererName(renderer ? renderer : "");
+        software_ = softwareRendererName(renderer ? renderer : "");
     }
-    if (!w->window_ || !w->context_) {
+}
+
+bool Window::checkContext(std::string& error) const {
+    if (!window_ || !context_) {
         error = fmt::format("cannot open a window with OpenGL 3.3: {}", SDL_GetError());
-        return nullptr;
+        return false;
     }
     if (const int version = glVersion(); version < 30) {
         error =
             fmt::format("the OpenGL driver offers version {}.{}; the game needs 3.3 (or GLES 3.0)",
                         version / 10, version % 10);
-        return nullptr;
+        return false;
     }
-    w->setVsync(config.vsync);
-    if (!config.icon.empty()) {
-        if (SDL_Surface* icon = IMG_Load(config.icon.c_str())) {
-            SDL_SetWindowIcon(w->window_, icon);
-            SDL_FreeSurface(icon);
-            w->icon_ = true;
-        } else {
-            logWarn("window icon {} not loaded: {}", config.icon.string(), IMG_GetError());
-        }
+    return true;
+}
+
+void Window::setIcon(const std::filesystem::path& file) {
+    if (SDL_Surface* icon = IMG_Load(file.c_str())) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+        icon_ = true;
+    } else {
+        logWarn("window icon {} not loaded: {}", file.string(), IMG_GetError());
     }
-    return w;
 }
 
 Window::~Window() {

@@ -64,6 +64,12 @@ class Window {
 
   private:
     Window() = default;
+    // The stages of open after SDL's video has started: the window and its GL context (the
+    // best the driver offers of those asked for), whether they are there and new enough (false
+    // with `error` saying why), the icon.
+    void createWindowAndContext(const WindowConfig& config);
+    bool checkContext(std::string& error) const;
+    void setIcon(const std::filesystem::path& file);
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool vsync_ = false;

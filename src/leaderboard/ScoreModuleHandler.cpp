@@ -222,16 +222,15 @@ void ScoreModuleHandler::TextureLoaded(eng::TexturePtr aTexture) {
     requestFlag(mCounterForFlag, true);
 }
 
-eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
-    namespace ui = eng::ui;
-    const look::Sprites sprites = look::Sprites::load(e);
-    eng::GameObject& canvas = ui::makeCanvas(e, ScoreModuleHandler::DIALOG, 50);
-    auto& handler = canvas.addComponent<ScoreModuleHandler>();
-    eng::GameObject* card = nullptr;
-    look::dialog(e, canvas, "LeaderBoardPanel", {448, 736}, {"world_top_ten"}, sprites, card);
-    look::closeButton(e, *card, ScoreModuleHandler::CLOSE_BUTTON, sprites, handler,
-                      &ScoreModuleHandler::CloseClicked, 0);
+namespace {
 
+// The grey-blue of a row's country and of the empty board's message.
+constexpr eng::Color kSoft{0.35f, 0.4f, 0.52f, 1};
+
+// One tab a mode across the top of the card.
+void addModeTabs(eng::Engine& e, eng::GameObject& card, const look::Sprites& sprites,
+                 ScoreModuleHandler& handler) {
+    namespace ui = eng::ui;
     const eng::TextStyle tabLabel{.fontSize = 14,
                                   .align = eng::TextAlign::MiddleCenter,
                                   .wrap = true,
@@ -254,20 +253,23 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
          134},
     };
     for (const auto& t : tabs) {
-        eng::Button& b = ui::makeButton(e, *card, t.name, {ui::kTop, {t.x, -108}, {130, 54}},
+        eng::Button& b = ui::makeButton(e, card, t.name, {ui::kTop, {t.x, -108}, {130, 54}},
                                         sprites.blue, t.label, tabLabel);
         b.setPressedSprite(sprites.bluePressed);
         b.onClick(&handler, &ScoreModuleHandler::ButtonClicked, t.tab);
     }
+}
 
+// The ten rows, each with its rank and the default flag until a list fills them.
+void addScoreRows(eng::Engine& e, eng::GameObject& card) {
+    namespace ui = eng::ui;
     const eng::Color strip{look::INK.r, look::INK.g, look::INK.b, 0.06f};
     const eng::Color stripOdd{look::INK.r, look::INK.g, look::INK.b, 0.12f};
-    const eng::Color soft{0.35f, 0.4f, 0.52f, 1};
     for (int row = 1; row <= ScoreModuleHandler::ROWS; ++row) {
         const float y = -146.0f - 48.0f * static_cast<float>(row - 1);
         // The strip first: a row's second image is its flag.
         eng::GameObject& r =
-            ui::makePanel(e, *card, ScoreModuleHandler::ROW_PREFIX + std::to_string(row),
+            ui::makePanel(e, card, ScoreModuleHandler::ROW_PREFIX + std::to_string(row),
                           {ui::kTop, {0, y}, {400, 46}, {0.5f, 1.0f}}, row % 2 ? stripOdd : strip);
         // Long names and countries end in an ellipsis, clear of the score.
         ui::makeText(
@@ -275,7 +277,7 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
             {.fontSize = 19, .align = eng::TextAlign::MiddleLeft, .bold = true, .color = look::INK})
             .setKeepsStart(true);
         ui::makeText(e, r, "Country", {ui::kTopLeft, {100, -26}, {196, 20}, {0, 1}}, "",
-                     {.fontSize = 14, .align = eng::TextAlign::MiddleLeft, .color = soft})
+                     {.fontSize = 14, .align = eng::TextAlign::MiddleLeft, .color = kSoft})
             .setKeepsStart(true);
         ui::makeText(e, r, "Score", {ui::kRight, {-12, 0}, {92, 40}, {1, 0.5f}}, "",
                      {.fontSize = 20,
@@ -287,17 +289,38 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
         ui::makeText(e, r, "Rank", {ui::kLeft, {22, 0}, {36, 40}}, std::to_string(row),
                      look::style(20, look::INK));
     }
+}
+
+// The message of an empty board, hidden until a list comes back empty.
+void addEmptyBoardMessage(eng::Engine& e, eng::GameObject& card, ScoreModuleHandler& handler) {
+    namespace ui = eng::ui;
     // Under the ten rows, which keep their numbers and default flags in view.
     eng::GameObject& empty =
-        ui::makePanel(e, *card, ScoreModuleHandler::EMPTY_TEXT, {ui::kTop, {0, -646}, {400, 40}},
+        ui::makePanel(e, card, ScoreModuleHandler::EMPTY_TEXT, {ui::kTop, {0, -646}, {400, 40}},
                       eng::Color{1.0f, 0.97f, 0.91f, 1});
     ui::makeText(e, empty, "Message", ui::fill(3), eng::TextKey{"no_scores_yet"},
                  {.fontSize = 20,
                   .align = eng::TextAlign::MiddleCenter,
                   .wrap = true,
                   .bold = true,
-                  .color = soft});
+                  .color = kSoft});
     empty.setActive(false);
     handler.mEmptyBoard = &empty;
+}
+
+}  // namespace
+
+eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
+    namespace ui = eng::ui;
+    const look::Sprites sprites = look::Sprites::load(e);
+    eng::GameObject& canvas = ui::makeCanvas(e, ScoreModuleHandler::DIALOG, 50);
+    auto& handler = canvas.addComponent<ScoreModuleHandler>();
+    eng::GameObject* card = nullptr;
+    look::dialog(e, canvas, "LeaderBoardPanel", {448, 736}, {"world_top_ten"}, sprites, card);
+    look::closeButton(e, *card, ScoreModuleHandler::CLOSE_BUTTON, sprites, handler,
+                      &ScoreModuleHandler::CloseClicked, 0);
+    addModeTabs(e, *card, sprites, handler);
+    addScoreRows(e, *card);
+    addEmptyBoardMessage(e, *card, handler);
     return canvas;
 }

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
     std::string verifierPath;
     VerifySettings verifySettings;
     verifySettings.processes = std::max(1u, std::thread::hardware_concurrency() / 2);
-    unsigned cpuMs = 2000, memoryMb = 512, waitMs = 1000;
+    unsigned cpuMs = 2000, wallMs = 0, memoryMb = 512, waitMs = 1000;
     app.add_flag("--verify", verify,
                  "re-simulate uploaded replays and mark the scores they show as verified");
     app.add_flag("--require-verified", settings.verifiedOnly,
@@ -147,6 +148,9 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--verify-cpu-ms", cpuMs, "processor time one replay may take")
         ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--verify-wall-ms", wallMs,
+                   "wall-clock time one replay may take (0: ten times the processor time)")
         ->capture_default_str();
     app.add_option("--verify-memory-mb", memoryMb,
                    "address space of a verifier process (0: no limit)")
@@ -171,7 +175,8 @@ int main(int argc, char** argv) {
         }
         verifySettings.limits.cpuPerReplay = std::chrono::milliseconds(cpuMs);
         // A verifier asleep uses no processor time: the wall-clock bound catches it.
-        verifySettings.limits.wallPerReplay = std::chrono::milliseconds(cpuMs) * 10;
+        verifySettings.limits.wallPerReplay =
+            std::chrono::milliseconds(wallMs != 0 ? wallMs : std::uint64_t{cpuMs} * 10);
         verifySettings.limits.memoryBytes = std::size_t{memoryMb} << 20;
         verifySettings.answerWait = std::chrono::milliseconds(waitMs);
         settings.verify = verifySettings;

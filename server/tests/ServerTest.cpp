@@ -1154,9 +1154,11 @@ struct HostileReplay {
 TEST_F(ServerTest, AVerifierThatMisbehavesCostsOneChildNotTheServer) {
     auto log = mFolder.path() / "verifiers.log";
     setenv("HOOPS_TEST_VERIFIER_LOG", log.c_str(), 1);
-    ServerProcess server(arguments({"--verify", "--verifier", HOOPS_TEST_VERIFIER, "--verifiers",
-                                    "1", "--verify-cpu-ms", "300", "--verify-memory-mb", "256",
-                                    "--verify-wait-ms", "20000", "--submit-rate", "0"}));
+    ServerProcess server(
+        arguments({"--verify", "--verifier", HOOPS_TEST_VERIFIER, "--verifiers", "1",
+                   "--verify-cpu-ms", "300", "--verify-memory-mb", "256",
+                   // Room for 300 ms of processor time on a loaded machine.
+                   "--verify-wall-ms", "8000", "--verify-wait-ms", "20000", "--submit-rate", "0"}));
     unsetenv("HOOPS_TEST_VERIFIER_LOG");
     auto pids = [&] {
         std::vector<std::string> lines;
@@ -1167,7 +1169,7 @@ TEST_F(ServerTest, AVerifierThatMisbehavesCostsOneChildNotTheServer) {
     const std::vector<HostileReplay> cases = {
         {"crash", "the verifier stopped on it (signal 11"},
         {"quit", "the verifier stopped on it (exit code 0)"},
-        {"hang", "the verifier answered nothing within 3000 ms"},
+        {"hang", "the verifier answered nothing within 8000 ms"},
         {"spin", "it took more than 300 ms of processor time"},
         {"allocate", "the verifier stopped on it (signal 6"},
         {"garbage", "the verifier's answer is not understood"},

@@ -27,10 +27,10 @@ mergeInto(LibraryManager.library, {
   },
 
   // A web page in a tab of its own (it cannot reach back into the game's), a mail address in
-  // the browser's mail handler from this tab.
+  // the browser's mail handler from this tab (the game's page stays).
   hoops_page_open: function (url, mail) {
     const address = UTF8ToString(url);
-    if (mail) window.location.href = address;
+    if (mail) window.open(address, '_self');
     else window.open(address, '_blank', 'noopener');
   },
 

@@ -292,14 +292,15 @@ void buildCourt(Engine& e) {
 }
 
 eng::Template ballTemplate() {
-    return {[](Engine& e) -> GameObject& {
+    // Every ball of the scene draws the same sphere: built once, not at each throw.
+    return {[sphere = Mesh::sphere(kBallRadius, 32, 16)](Engine& e) -> GameObject& {
         GameObject& ball = e.createObject("Ball");
         ball.setTag("Ball");
         ball.transform().setPosition(kBallSpot);
         ball.transform().setEulerAngles({0, 90, 0});
         auto mat = Material::textured(BallMovement::_BallTexture);
         mat->specular = 0.3f;
-        ball.addComponent<MeshRenderer>(Mesh::sphere(kBallRadius, 32, 16), mat);
+        ball.addComponent<MeshRenderer>(sphere, mat);
         collider(ball, Shape::sphere(kBallRadius), 0.75f, 0.6f);
         auto& body = ball.addComponent<eng::Rigidbody>(0.6f);
         body.setContinuous(0.05f, kBallRadius * 0.8f);

@@ -104,6 +104,32 @@ TEST_F(SceneFixture, HiddenObjectWakesWhenFirstShown) {
     EXPECT_EQ(log, (std::vector<std::string>{"d.disable"}));
 }
 
+TEST_F(SceneFixture, AComponentHiddenOrDisabledBeforeItsStartStartsWhenBackAfterQuietFrames) {
+    // Awake and queued for its start, then hidden (or disabled) before the next frame: it
+    // starts in the first frame after it is back, however many frames went by meanwhile.
+    for (const bool disable : {false, true}) {
+        SCOPED_TRACE(disable ? "disabled" : "hidden");
+        GameObject& panel = engine.createObject("Panel");
+        auto& rec = panel.addComponent<Recorder>("p");
+        if (disable)
+            rec.setEnabled(false);
+        else
+            panel.setActive(false);
+        for (int i = 0; i < 3; ++i) engine.frame(kFixedStep);
+        clearLog();
+        if (disable)
+            rec.setEnabled(true);
+        else
+            panel.setActive(true);
+        engine.frame(kFixedStep);
+        EXPECT_EQ(
+            log, (std::vector<std::string>{"p.enable", "p.start", "p.fixed", "p.update", "p.gui"}));
+        engine.destroy(panel);
+        engine.frame(kFixedStep);
+        clearLog();
+    }
+}
+
 TEST_F(SceneFixture, DestructionIsDeferredToTheEndOfTheFrameAndRefsGoUnset) {
     GameObject& ball = engine.createObject("Ball");
     GameObject& shadow = engine.createObject("Shadow", &ball);

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -221,6 +222,7 @@ void Engine::awakePending() {
 }
 
 void Engine::objectActivated(GameObject& o) {
+    ++activations_;
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         if (!c.awoken_) {
@@ -243,6 +245,7 @@ void Engine::objectDeactivated(GameObject& o) {
 }
 
 void Engine::componentEnabledChanged(Component& c) {
+    ++activations_;
     if (!c.awoken_ || !c.owner_->activeInHierarchy_) return;
     if (c.enabled_)
         c.onEnable();
@@ -252,6 +255,11 @@ void Engine::componentEnabledChanged(Component& c) {
 
 void Engine::runStarts() {
     if (startQueue_.empty()) return;
+    // Only components waiting for their object to be shown (or themselves enabled) are left,
+    // and nothing was shown or enabled since they were looked at: none can start yet.
+    if (startQueue_.size() == startWaiting_ && activations_ == startLooked_) return;
+    startWaiting_ = 0;
+    startLooked_ = activations_;
     // start() may create objects whose components queue their own start: loop until calm.
     for (int round = 0; round < 16 && !startQueue_.empty(); ++round) {
         auto queue = std::move(startQueue_);
@@ -268,7 +276,12 @@ void Engine::runStarts() {
             c->start();
         }
         startQueue_.insert(startQueue_.begin(), waiting.begin(), waiting.end());
-        if (waiting.size() == startQueue_.size()) break;
+        if (waiting.size() == startQueue_.size()) {
+            // Calm: all that is left waits, unless a start() just showed or enabled something.
+            if (activations_ == startLooked_) startWaiting_ = waiting.size();
+            break;
+        }
+        startLooked_ = activations_;
     }
 }
 
@@ -415,6 +428,11 @@ void Engine::buildScene(const std::string& name) {
     --buildDepth_;
     awakePending();
     sceneLoaded_.raise(name);
+}
+
+std::size_t Engine::nextServiceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 void Engine::quit() {

@@ -174,15 +174,14 @@ class Engine {
     // whoever creates them; null when that layer is not running.
     template <class T>
     T* service() const {
-        auto it = services_.find(std::type_index(typeid(T)));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+        const std::size_t slot = serviceSlot<T>();
+        return slot < services_.size() ? static_cast<T*>(services_[slot]) : nullptr;
     }
     template <class T>
     void setService(T* s) {
-        if (s)
-            services_[std::type_index(typeid(T))] = s;
-        else
-            services_.erase(std::type_index(typeid(T)));
+        const std::size_t slot = serviceSlot<T>();
+        if (slot >= services_.size()) services_.resize(slot + 1, nullptr);
+        services_[slot] = s;
     }
 
     // Internal bookkeeping used by GameObject and Component.
@@ -215,11 +214,23 @@ class Engine {
     std::vector<Component*> components_;
     std::vector<Handle> awakeQueue_;
     std::vector<Handle> startQueue_;
+    // How many of the start queue's first entries were last found waiting, and the count of
+    // objects shown and components enabled or disabled at that time.
+    std::size_t startWaiting_ = 0;
+    std::uint64_t activations_ = 0, startLooked_ = 0;
     bool hasDestroyed_ = false;
     int buildDepth_ = 0;
 
     std::vector<System*> systems_;
-    std::unordered_map<std::type_index, void*> services_;
+    // Each kind of service has its own slot, numbered the first time the kind is named: a
+    // lookup (several a frame) is an index, not a hash of the type's name.
+    static std::size_t nextServiceSlot();
+    template <class T>
+    static std::size_t serviceSlot() {
+        static const std::size_t slot = nextServiceSlot();
+        return slot;
+    }
+    std::vector<void*> services_;
     Input input_;
     std::unique_ptr<Prefs> prefs_;
     std::string prefsMessage_;

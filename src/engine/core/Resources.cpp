@@ -1,6 +1,8 @@
 #include "engine/core/Resources.h"
 
 #include <unistd.h>
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -49,10 +51,20 @@ std::optional<fs::path> Resources::locate(std::string_view path,
     return std::nullopt;
 }
 
-std::optional<std::string> readFile(const fs::path& file) {
+std::optional<std::string> readFile(const fs::path& file, std::size_t maxBytes) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In blocks, not a character at a time: a file that grows or shrinks meanwhile is read
+    // as far as it goes.
+    std::string data;
+    char block[16384];
+    while (data.size() < maxBytes &&
+           in.read(block, static_cast<std::streamsize>(
+                              std::min<std::size_t>(sizeof block, maxBytes - data.size())))
+                   .gcount() > 0)
+        data.append(block, static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return std::nullopt;
+    return data;
 }
 
 std::optional<std::string> Resources::text(std::string_view path) const {
@@ -63,9 +75,15 @@ std::optional<std::string> Resources::text(std::string_view path) const {
 
 std::optional<std::vector<std::uint8_t>> Resources::bytes(
     std::string_view path, std::initializer_list<const char*> extensions) const {
+    return head(path, extensions, SIZE_MAX);
+}
+
+std::optional<std::vector<std::uint8_t>> Resources::head(
+    std::string_view path, std::initializer_list<const char*> extensions,
+    std::size_t maxBytes) const {
     auto file = locate(path, extensions);
     if (!file) return std::nullopt;
-    auto data = readFile(*file);
+    auto data = readFile(*file, maxBytes);
     if (!data) return std::nullopt;
     return std::vector<std::uint8_t>(data->begin(), data->end());
 }

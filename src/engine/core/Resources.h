@@ -33,12 +33,20 @@ class Resources {
                                                        ".png", ".ogg", ".wav", ".ttf", ".bin",
                                                        ""}) const;
 
+    // The first `maxBytes` bytes of the file (all of it when shorter): enough to read a
+    // picture's size without reading its pixels.
+    std::optional<std::vector<std::uint8_t>> head(std::string_view path,
+                                                  std::initializer_list<const char*> extensions,
+                                                  std::size_t maxBytes) const;
+
     static bool isSafePath(std::string_view path);
 
   private:
     std::filesystem::path root_;
 };
 
-std::optional<std::string> readFile(const std::filesystem::path& file);
+// The file's bytes, at most `maxBytes` of them.
+std::optional<std::string> readFile(const std::filesystem::path& file,
+                                    std::size_t maxBytes = SIZE_MAX);
 
 }  // namespace eng

@@ -14,6 +14,9 @@ namespace eng {
 
 namespace {
 
+// What is read of a picture whose pixels wait until they are used.
+constexpr std::size_t kHeadBytes = 4096;
+
 std::uint32_t bigEndian32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
            p[3];
@@ -186,7 +189,18 @@ TexturePtr TextureCache::load(std::string_view path) {
     TexturePtr texture;
     // A missing file is logged by Resources, a corrupt one by decode; either is remembered as
     // none so that a screen asking every frame does not retry.
-    if (auto bytes = resources_.bytes(path, {".png", ".jpg", ".jpeg"})) {
+    // A cache that decodes on use needs only the size, which a PNG has in its first bytes
+    // (a JPEG usually in its first few kilobytes); anything else is read whole.
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (decodeOnUse_) {
+        bytes = resources_.head(path, {".png", ".jpg", ".jpeg"}, kHeadBytes);
+        if (bytes && bytes->size() == kHeadBytes && !pngSize(bytes->data(), bytes->size()) &&
+            !jpegSize(bytes->data(), bytes->size()))
+            bytes = resources_.bytes(path, {".png", ".jpg", ".jpeg"});
+    } else {
+        bytes = resources_.bytes(path, {".png", ".jpg", ".jpeg"});
+    }
+    if (bytes) {
         // The file itself is where the pixels come from (again).
         Texture::Reload reload = [resources = resources_, key]() {
             auto again = resources.bytes(key, {".png", ".jpg", ".jpeg"});

@@ -66,6 +66,9 @@ struct EndOfGame : ScreensFixture {
             if (done()) return true;
             steps(1);
             if (engine->http().inFlight() > 0) engine->http().wait(5);
+            // As the headless runner does: a picture decoded on the worker is ready by the
+            // next step, however quick the steps are against the machine's load.
+            engine->worker().waitIdle();
         }
         return done();
     }

@@ -22,6 +22,7 @@
 #include "engine/render/WindowedRunner.h"
 #include "engine/ui/UiSystem.h"
 #include "gameplay/ReplayRecorder.h"
+#include "gameplay/ReplayWatch.h"
 #include "gameplay/TarnUrl.h"
 #include "scenes/ReplayRun.h"
 #include "scenes/Runtime.h"
@@ -60,9 +61,6 @@ struct WindowRun {
     } link;
 };
 
-// A watched replay goes on this long after its game's end, so its end shows.
-constexpr double kReplayEpilogue = 3.0;
-
 // `inPage`: the browser runs the frames from now on, and what the run needs must be kept.
 int runInWindow(eng::Engine& engine, const app::LaunchOptions& o, const std::string& first,
                 std::optional<eng::InputScript> script, const std::optional<Replay>& replay,
@@ -94,11 +92,23 @@ int runInWindow(eng::Engine& engine, const app::LaunchOptions& o, const std::str
     if (replay) {
         scenes::startReplay(engine, *replay);
         limits.script = scenes::replayScript(*replay);
-        if (!limits.until) limits.until = scenes::replayEnd(*replay) + kReplayEpilogue;
+        if (!limits.until) limits.until = scenes::replayEnd(*replay) + scenes::kReplayEpilogue;
         limits.windowInput = false;
     } else {
+#if !defined(__EMSCRIPTEN__)
+        // A replay asked for from the menu plays between two frames, in this window. A
+        // browser runs the frames itself, one at a time: it offers no watching.
+        ReplayWatch::mOffered = true;
+#endif
         engine.loadSceneNow(first);
         limits.script = std::move(script);
+#if !defined(__EMSCRIPTEN__)
+        limits.afterFrame = [&engine, w] {
+            std::optional<Replay> asked = ReplayWatch::take();
+            if (asked) scenes::watchReplay(engine, *asked, w);
+            return asked.has_value();
+        };
+#endif
     }
     limits.screenshot = o.screenshot;
     limits.fixedSteps = o.screenshot || o.input || replay;
@@ -230,8 +240,14 @@ int run(const app::LaunchOptions& o) {
         return eng::runHeadless(engine, scenes::replayScript(*replay),
                                 {o.until ? o.until : scenes::replayEnd(*replay)});
     }
+    ReplayWatch::mOffered = true;
     engine.loadSceneNow(first);
-    return eng::runHeadless(engine, std::move(script), {o.until});
+    eng::RunLimits limits{o.until};
+    limits.afterFrame = [&engine] {
+        if (std::optional<Replay> asked = ReplayWatch::take())
+            scenes::watchReplay(engine, *asked, nullptr);
+    };
+    return eng::runHeadless(engine, std::move(script), limits);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "gameplay/TarnUrl.h"
 #include "leaderboard/ScoreText.h"
 #include "leaderboard/ServerLoaders.h"
+#include "leaderboard/WorldBestReplay.h"
 
 namespace {
 
@@ -322,5 +323,6 @@ eng::GameObject& buildLeaderBoardDialog(eng::Engine& e) {
     addModeTabs(e, *card, sprites, handler);
     addScoreRows(e, *card);
     addEmptyBoardMessage(e, *card, handler);
+    buildWorldBestButton(e, canvas, *card, sprites);
     return canvas;
 }

@@ -83,6 +83,11 @@ class ScoreModuleHandler : public eng::Component {
     // The close cross: the dialog goes and the banner comes back at the top, as after back.
     void CloseClicked(int aUnused);
 
+    // The records the list shown last has (before its first answer: all ten rows).
+    int rowsFilled() const {
+        return mRowsFilled;
+    }
+
     void TextLoaded(std::string aText);
     void LoadedCountryFlagUrl(std::string aUrl);
     void TextureLoaded(eng::TexturePtr aTexture);

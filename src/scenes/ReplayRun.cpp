@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "ads/RequestTarnAdsFull.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Find.h"
 #include "engine/core/HeadlessRunner.h"
 #include "engine/core/LaunchValues.h"
 #include "engine/gui/Gui.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/Window.h"
+#include "engine/render/WindowedRunner.h"
 #include "gameplay/GameModel.h"
 #include "gameplay/PlayingGame.h"
 #include "gameplay/ReplayRecorder.h"
@@ -118,6 +121,60 @@ eng::InputScript replayScript(const Replay& replay) {
         script.events.push_back(std::move(s));
     }
     return script;
+}
+
+void watchReplay(eng::Engine& outer, const Replay& replay, eng::Window* window) {
+    eng::AudioDevice* sound = window ? outer.service<eng::AudioDevice>() : nullptr;
+    bool closed = false;
+    outer.trace().write(
+        outer.time(), "watch",
+        {{"what", "begins"}, {"mode", replayModeName(replay.mode)}, {"score", replay.score}});
+    {
+        eng::LaunchValues::Parked parked = eng::LaunchValues::park();
+        eng::EngineConfig config;
+        config.headless = window == nullptr;
+        config.nested = true;
+        config.screenWidth = replay.width;
+        config.screenHeight = replay.height;
+        config.assetsRoot = outer.resources().root();
+        config.settings = outer.settings();
+        eng::Engine engine(config);
+        engine.trace().writeInto(outer.trace());
+        eng::Graphics graphics(engine, window);
+        // A window's watch sounds through the outer run's device (one sound card), on
+        // channels of its own; a headless one has a silent device of its own, on its own clock.
+        GameServices services(engine, window == nullptr,
+                              sound && !sound->silent() ? sound : nullptr);
+        registerScenes(engine);
+        startReplay(engine, replay);
+        if (window) {
+            eng::WindowedLimits limits;
+            limits.script = replayScript(replay);
+            limits.until = replayEnd(replay) + kReplayEpilogue;
+            limits.fixedSteps = true;
+            limits.windowInput = false;
+            eng::WindowedLoop loop(engine, *window, graphics, limits);
+            while (loop.step()) {
+            }
+            closed = window->closeAsked();
+        } else {
+            eng::ScriptPlayer player(replayScript(replay));
+            const double end = replayEnd(replay);
+            int code = eng::kExitOk;
+            while (!engine.quitRequested()) {
+                const double next =
+                    static_cast<double>(engine.fixedStepCount() + 1) * eng::kFixedStep;
+                if (next > end + 1e-6 || !player.advance(engine, next, code)) break;
+                engine.frame(eng::kFixedStep);
+            }
+        }
+    }
+    // The outer run's statics are its own again.
+    outer.trace().write(outer.time(), "watch", {{"what", "ends"}});
+    if (closed) outer.quit();
+    if (BackgroundMusicHandler::mIsSoundEnabled)
+        if (auto* music = eng::findNamed<BackgroundMusicHandler>(AUDIO_BG_MUSIC))
+            music->PlayBackgroundMusic(0, true);
 }
 
 std::string verifyReplay(std::string_view bytes, const std::filesystem::path& assets) {

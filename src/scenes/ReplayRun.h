@@ -12,7 +12,8 @@
 
 namespace eng {
 class Engine;
-}
+class Window;
+}  // namespace eng
 
 namespace scenes {
 
@@ -26,6 +27,16 @@ void startReplay(eng::Engine& engine, const Replay& replay);
 eng::InputScript replayScript(const Replay& replay);
 // The game time at which the replay's game ends.
 double replayEnd(const Replay& replay);
+// How long a replay watched in a window goes on after its game's end, so that its end shows.
+inline constexpr double kReplayEpilogue = 3.0;
+
+// Watches `replay` from the game, between two frames of `outer`: in an engine of its own,
+// nested in the outer one, with every static at its launch value meanwhile (the outer run's
+// are kept aside and come back after), it plays as `hoops --replay` plays it, in `window`
+// (null: headless, to the game's end) with the outer run's sound device, its lines written
+// into the outer run's trace. In a window Escape ends it early, and closing the window ends
+// the outer run too.
+void watchReplay(eng::Engine& outer, const Replay& replay, eng::Window* window);
 
 // Re-simulates one replay file headless in a fresh engine on the game's assets, and answers
 // the verifier's line: "ok <Gamecode> <score>", or "refused <reason>" when the file is no

@@ -14,7 +14,9 @@ class UiSystem;
 namespace scenes {
 
 struct GameServices {
-    GameServices(eng::Engine& engine, bool headless);
+    // `sharedAudio`: another engine's sound device to play through (a replay watched in the
+    // menu's window); none makes one of its own.
+    GameServices(eng::Engine& engine, bool headless, eng::AudioDevice* sharedAudio = nullptr);
     ~GameServices();
     GameServices(const GameServices&) = delete;
     GameServices& operator=(const GameServices&) = delete;
@@ -22,6 +24,10 @@ struct GameServices {
     std::unique_ptr<eng::PhysicsWorld> physics;
     std::unique_ptr<eng::AudioDevice> audio;
     std::unique_ptr<eng::UiSystem> ui;
+
+  private:
+    eng::Engine& engine_;
+    eng::AudioDevice* sharedAudio_;
 };
 
 }  // namespace scenes

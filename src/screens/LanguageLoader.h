@@ -100,11 +100,13 @@ class LanguageLoader : public eng::Component {
 #define LANGUAGE_LOADER_PRIVATE_STATICS(X) X(std::optional<EnglishTexts>, builtIn_, )
 #define LANGUAGE_LOADER_STATICS(X) \
     LANGUAGE_LOADER_PUBLIC_STATICS(X) LANGUAGE_LOADER_PRIVATE_STATICS(X)
-    LAUNCH_VALUES(LANGUAGE_LOADER_STATICS)
 
   private:
     using EnglishTexts = std::map<std::string, std::string>;
     LANGUAGE_LOADER_PRIVATE_STATICS(LAUNCH_STATIC)
+
+  public:
+    LAUNCH_VALUES(LANGUAGE_LOADER_STATICS)
 };
 
 inline const eng::LaunchValues kLanguageLoaderLaunchValues{

@@ -18,6 +18,7 @@
 #include "gameplay/Look.h"
 #include "screens/AudioPlayers.h"
 #include "screens/BallDialog.h"
+#include "screens/BestGamesDialog.h"
 #include "screens/GameStart.h"
 #include "screens/MusicDialog.h"
 #include "screens/SplashScene.h"
@@ -217,5 +218,6 @@ LevelSelection& buildSelectionPanel(eng::Engine& e, const look::Sprites& sprites
     buildTimeDialog(e, modes, sprites, panel);
     buildMusicDialog(e, modes, sprites, panel, look::texture(e, "Level/music"));
     buildBallDialog(e, modes, sprites, panel);
+    buildBestGamesDialog(e, modes, frame, sprites);
     return panel;
 }

@@ -1,6 +1,7 @@
 target_sources(hoops_screens PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AudioPlayers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BallDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BestGamesDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChoiceMarks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameMessageHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameOverHandler.cpp

@@ -17,5 +17,6 @@ target_sources(hoops_tests PRIVATE
 )
 # Every text against its box, with the leaderboard of a real hoops-server.
 if(TARGET hoops-server)
-  target_sources(hoops_tests PRIVATE screens/TextFitTest.cpp screens/VerifiedTopTenTest.cpp)
+  target_sources(hoops_tests PRIVATE screens/TextFitTest.cpp screens/VerifiedTopTenTest.cpp
+                                    screens/WatchReplayTest.cpp)
 endif()

@@ -52,7 +52,9 @@ Engine::Engine(EngineConfig config)
       screenWidth_(std::max(1, config_.screenWidth)),
       screenHeight_(std::max(1, config_.screenHeight)),
       resources_(config_.assetsRoot.empty() ? Resources::defaultRoot() : config_.assetsRoot) {
-    if (gEngine) throw std::logic_error("only one engine can run at a time");
+    if (gEngine && !config_.nested) throw std::logic_error("only one engine can run at a time");
+    if (!gEngine && config_.nested) throw std::logic_error("a nested engine needs one to wait");
+    waiting_ = gEngine;
     gEngine = this;
     setPrefs(config_.dataDir.empty()
                  ? Prefs::inMemory()
@@ -82,7 +84,7 @@ Engine::~Engine() {
     objects_.clear();
     http_.reset();
     trace_.close();
-    gEngine = nullptr;
+    gEngine = waiting_;
 }
 
 void Engine::setPrefs(std::unique_ptr<Prefs> prefs) {

@@ -76,6 +76,9 @@ struct EngineConfig {
     std::filesystem::path dataDir;
     std::filesystem::path assetsRoot;
     Settings settings;
+    // Runs while the engine running now waits (a replay watched from the game's menu): this
+    // one is the instance until it ends, then the waiting one is again. It must end first.
+    bool nested = false;
 };
 
 class Engine {
@@ -250,6 +253,7 @@ class Engine {
     long frameCount_ = 0;
     long fixedStepCount_ = 0;
     bool quit_ = false;
+    Engine* waiting_ = nullptr;  // the engine a nested one took the place of
 };
 
 // Big blocks (decoded pictures, sounds) go back to the system as soon as they are freed instead

@@ -196,6 +196,8 @@ class Signal {
 
     // Forgets every receiver: the owner's to do (a subscriber removes its own).
     void removeAll() { list_->receivers.clear(); }
+    // Trades receivers with `other` (the statics kept aside while a nested engine runs).
+    void swapReceivers(Signal& other) noexcept { list_.swap(other.list_); }
     bool empty() const { return list_->receivers.empty(); }
     std::size_t size() const { return list_->receivers.size(); }
 

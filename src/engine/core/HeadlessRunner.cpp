@@ -100,6 +100,7 @@ int runHeadless(Engine& engine, std::optional<InputScript> script, RunLimits lim
         engine.http().settle();
         engine.worker().waitIdle();
         engine.frame(kFixedStep);
+        if (limits.afterFrame) limits.afterFrame();
     }
     engine.trace().writeState(engine.time());
     return code;

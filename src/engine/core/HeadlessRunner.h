@@ -2,6 +2,7 @@
 // time, a "quit" line or the game quitting. Tests, benchmarks and demos all drive it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,9 @@ enum ExitCode { kExitOk = 0, kExitFailure = 1, kExitBadInput = 2, kExitImpossibl
 struct RunLimits {
     // Stop after this much game time; none runs until quit (the script must then quit).
     std::optional<double> until;
+    // Called after each frame, between two of them (a replay watched from the game's menu
+    // plays there, in an engine of its own).
+    std::function<void()> afterFrame;
 };
 
 class ScriptPlayer {

@@ -19,7 +19,42 @@ std::vector<Entry>& registry() {
     return entries;
 }
 
+struct ParkingEntry {
+    LaunchValues::NewSet make;
+    LaunchValues::SwapSet swap;
+};
+
+std::vector<ParkingEntry>& parkings() {
+    static std::vector<ParkingEntry> entries;
+    return entries;
+}
+
 }  // namespace
+
+LaunchValues::Parking::Parking(NewSet make, SwapSet swap) {
+    parkings().push_back({make, swap});
+}
+
+LaunchValues::Parked LaunchValues::park() {
+    Parked parked;
+    for (const ParkingEntry& e : parkings()) {
+        std::shared_ptr<void> set = e.make();
+        e.swap(set.get());
+        parked.kept_.emplace_back(e.swap, std::move(set));
+    }
+    return parked;
+}
+
+void LaunchValues::Parked::restore() {
+    if (restored_) return;
+    restored_ = true;
+    for (auto& [swap, set] : kept_) swap(set.get());
+    kept_.clear();
+}
+
+LaunchValues::Parked::~Parked() {
+    restore();
+}
 
 LaunchValues::LaunchValues(const char* holder, Reset reset, List list) {
     for (const Entry& e : registry())

@@ -49,7 +49,45 @@ class LaunchValues {
     static std::vector<std::string> holders();
     // Every registered static with its value now and at launch, holder by holder.
     static Listing values();
+
+    // Every static's value, kept aside while the statics are at their launch values again:
+    // a nested engine (a replay watched from the menu) runs as in a fresh process, and the
+    // run it interrupted finds its own values back. Restoring drops what the nested one left.
+    class Parked {
+      public:
+        Parked(const Parked&) = delete;
+        Parked& operator=(const Parked&) = delete;
+        Parked(Parked&&) = default;
+        ~Parked();
+        void restore();
+
+      private:
+        friend class LaunchValues;
+        Parked() = default;
+        std::vector<std::pair<void (*)(void*), std::shared_ptr<void>>> kept_;
+        bool restored_ = false;
+    };
+    static Parked park();
+
+    // Registered by LAUNCH_VALUES for each holder: a fresh set of launch values, and the swap
+    // of the statics with such a set.
+    using NewSet = std::shared_ptr<void> (*)();
+    using SwapSet = void (*)(void*);
+    struct Parking {
+        Parking(NewSet make, SwapSet swap);
+    };
 };
+
+// Trades a static's value with a kept one.
+template <class T>
+void swapLaunchValue(T& a, T& b) {
+    using std::swap;
+    swap(a, b);
+}
+template <class... A>
+void swapLaunchValue(Signal<A...>& a, Signal<A...>& b) {
+    a.swapReceivers(b);
+}
 
 // Puts a static back to its launch value.
 template <class T>
@@ -104,11 +142,26 @@ std::string launchValueText(const Signal<A...>& v) {
 #define LAUNCH_LIST(type, name, ...)                            \
     out.push_back({holder, #name, ::eng::launchValueText(name), \
                    ::eng::launchValueText(static_cast<const type&>(type{__VA_ARGS__}))});
-// The holder's reset and listing, read from its lists (inside the class, after them).
-#define LAUNCH_VALUES(LIST)                                                               \
-    static void resetToLaunchValues() {                                                   \
-        LIST(LAUNCH_RESET)                                                                \
-    }                                                                                     \
-    static void listLaunchValues(const char* holder, ::eng::LaunchValues::Listing& out) { \
-        LIST(LAUNCH_LIST)                                                                 \
-    }
+// A kept value of the static, and its trade with the static.
+#define LAUNCH_PARKED_FIELD(type, name, ...) type name{__VA_ARGS__};
+#define LAUNCH_SWAP(type, name, ...) ::eng::swapLaunchValue(name, parked.name);
+// The holder's reset, listing and parking, read from its lists (inside the class, after them).
+#define LAUNCH_VALUES(LIST)                                                                 \
+    static void resetToLaunchValues() {                                                     \
+        LIST(LAUNCH_RESET)                                                                  \
+    }                                                                                       \
+    static void listLaunchValues(const char* holder, ::eng::LaunchValues::Listing& out) {   \
+        LIST(LAUNCH_LIST)                                                                   \
+    }                                                                                       \
+    struct ParkedLaunchValues {                                                             \
+        LIST(LAUNCH_PARKED_FIELD)                                                           \
+    };                                                                                      \
+    static std::shared_ptr<void> newParkedLaunchValues() {                                  \
+        return std::make_shared<ParkedLaunchValues>();                                      \
+    }                                                                                       \
+    static void swapParkedLaunchValues(void* set) {                                         \
+        [[maybe_unused]] auto& parked = *static_cast<ParkedLaunchValues*>(set);             \
+        LIST(LAUNCH_SWAP)                                                                   \
+    }                                                                                       \
+    static inline const ::eng::LaunchValues::Parking launchParking_{&newParkedLaunchValues, \
+                                                                    &swapParkedLaunchValues};

@@ -18,6 +18,10 @@ double Trace::roundTime(double t) {
 }
 
 void Trace::write(double time, const std::string& kind, const Json& fields) {
+    if (into_) {
+        into_->write(time, kind, fields);
+        return;
+    }
     if (!out_.is_open()) return;
     Json line;
     line["t"] = roundTime(time);

@@ -18,7 +18,10 @@ using Json = nlohmann::ordered_json;
 class Trace {
   public:
     bool open(const std::filesystem::path& file, std::string& error);
-    bool enabled() const { return out_.is_open(); }
+    bool enabled() const { return into_ ? into_->enabled() : out_.is_open(); }
+    // Writes into `outer`'s file from now on (a nested engine's lines in its run's trace);
+    // the final state record stays the outer's to write.
+    void writeInto(Trace& outer) { into_ = &outer; }
 
     // Writes {"t": time, "event": kind, ...fields}; nothing when no trace file is open.
     void write(double time, const std::string& kind, const Json& fields = Json::object());
@@ -35,6 +38,7 @@ class Trace {
 
   private:
     std::ofstream out_;
+    Trace* into_ = nullptr;
     std::vector<std::function<void(Json&)>> stateWriters_;
 };
 

@@ -243,9 +243,13 @@ bool Window::pumpEvents(Engine& engine, bool feedInput) {
         switch (e.type) {
             case SDL_QUIT:
                 open = false;
+                closeAsked_ = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    open = false;
+                    closeAsked_ = true;
+                }
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_.cancelAll(engine.input());
                 break;
             case SDL_APP_WILLENTERBACKGROUND:

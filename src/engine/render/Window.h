@@ -42,6 +42,8 @@ class Window {
     // size. Answers false once the window has been closed. Without `feedInput` the events move
     // nothing in the game and the screen keeps its size (a replay plays its own input).
     bool pumpEvents(Engine& engine, bool feedInput = true);
+    // The window was asked to close (not only Escape while input is not fed).
+    bool closeAsked() const { return closeAsked_; }
     void swap();
     void toggleFullscreen();
     // The GL draws on the CPU (Mesa's llvmpipe on a machine without a GPU, a virtual display).
@@ -75,6 +77,7 @@ class Window {
     bool vsync_ = false;
     bool software_ = false;
     bool icon_ = false;
+    bool closeAsked_ = false;
     WindowInput input_;
 };
 

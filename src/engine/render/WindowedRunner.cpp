@@ -77,6 +77,12 @@ bool WindowedLoop::step() {
     s.window.swap();
     engine.worker().runQueued(kQueuedJobsBudget);
     if (done) return false;
+    if (limits.afterFrame && limits.afterFrame()) {
+        if (engine.quitRequested()) return false;
+        s.last = SDL_GetPerformanceCounter();
+        s.elapsed = 0.0;
+        return true;
+    }
 
     if (limits.clock) {
         s.elapsed = limits.clock();

@@ -34,6 +34,10 @@ struct WindowedLimits {
     // Tests drive the loop with frame times of their own (and push the window events that
     // arrive meanwhile).
     std::function<double()> clock;
+    // Called after each frame is shown; answers true when it took wall time of its own (a
+    // replay watched from the game's menu, in an engine of its own), which the next frame
+    // then does not count.
+    std::function<bool()> afterFrame;
 };
 
 // The loop one frame at a time: a browser draws a frame each time the page is repainted, and

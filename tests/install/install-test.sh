@@ -13,7 +13,7 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" || fail "cmake --install failed: $(cat "$prefix/install.log")"
 
-for file in bin/hoops share/hoops/assets/fonts/DejaVuSans.ttf share/hoops/assets/app/icon.png \
+for file in bin/hoops bin/hoops-verify share/hoops/assets/fonts/DejaVuSans.ttf share/hoops/assets/app/icon.png \
   share/applications/com.hoops.basketball.desktop share/icons/hicolor/scalable/apps/hoops.svg \
   share/man/man6/hoops.6; do
   [ -s "$prefix/$file" ] || fail "$file is not installed"

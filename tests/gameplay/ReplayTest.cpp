@@ -289,6 +289,17 @@ TEST(Replay, TheReferenceGamePlaysAsPinned) {
     EXPECT_EQ(crc, kPinnedTrace) << "the reference game plays differently (score "
                                  << game.replay->score << "): if play changed on purpose, raise "
                                  << "Replay::SIMULATION and pin this figure with it";
+    // The same game is kept as a file, which scripts/check-determinism watches with each
+    // build's binary (debug, ASan, release) against the pinned figure.
+    const std::string kept = fileBytes(HOOPS_TEST_DATA "/replays/reference-timeattack.replay");
+    if (game.replay->encode() != kept) {
+        std::string error;
+        const auto fresh = std::filesystem::current_path() / "reference-timeattack.replay";
+        game.replay->save(fresh, error);
+        ADD_FAILURE() << "tests/data/replays/reference-timeattack.replay is not the reference "
+                      << "game as this build plays it; when play changed on purpose, put "
+                      << fresh.string() << " in its place";
+    }
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "engine/render/Graphics.h"
 #include "gameplay/BallMovement.h"
 #include "gameplay/GameModel.h"
+#include "gameplay/Replay.h"
 #include "gameplay/ReplayRecorder.h"
 #include "scenes/ReplayRun.h"
 #include "scenes/Runtime.h"
@@ -199,5 +200,43 @@ static void BM_BareBulletSameBodies(benchmark::State& state) {
     for (auto& b : statics) world.removeRigidBody(b.get());
 }
 BENCHMARK(BM_BareBulletSameBodies);
+
+// Reading the largest replay the game takes from a download (the world's best game): as many
+// swipes as fit in Replay::MAX_BYTES, each position off whole sixteenths (the bulkiest form),
+// decoded on the frame it arrives on. Processor time per decode; its size and events.
+static void BM_DecodeLargestReplay(benchmark::State& state) {
+    Replay r;
+    r.mode = GameModel::Classic;
+    auto swipes = [&r](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto step = static_cast<std::uint32_t>(r.events.size() + 1);
+            const float x = 100.3f + static_cast<float>(step % 200);
+            r.events.push_back({step, ReplayEvent::TouchBegan, 0, x, 200.3f});
+            r.events.push_back({step + 1, ReplayEvent::TouchMoved, 0, x + 0.7f, 300.3f});
+            r.events.push_back({step + 2, ReplayEvent::TouchEnded, 0, x + 1.1f, 400.3f});
+        }
+        r.endStep = static_cast<std::uint32_t>(r.events.size() + 1);
+    };
+    // Whole thousands of swipes while they fit, then fifties.
+    for (const std::size_t chunk : {1000, 50}) {
+        while (r.encode().size() <= Replay::MAX_BYTES && r.events.size() < Replay::MAX_EVENTS)
+            swipes(chunk);
+        r.events.resize(r.events.size() - 3 * chunk);
+        r.endStep = static_cast<std::uint32_t>(r.events.size() + 1);
+    }
+    const std::string bytes = r.encode();
+    std::string reason;
+    for (auto _ : state) {
+        auto decoded = Replay::decode(bytes, reason);
+        if (!decoded) {
+            state.SkipWithError(reason.c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.counters["replay_bytes"] = static_cast<double>(bytes.size());
+    state.counters["events"] = static_cast<double>(r.events.size());
+}
+BENCHMARK(BM_DecodeLargestReplay)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "leaderboard/WorldBestReplay.h"
 
+#include <atomic>
+
 #include "android/AlertHandlerPlugin.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Http.h"
@@ -21,32 +23,55 @@ void WorldBestReplay::update() {
 
 void WorldBestReplay::WatchClicked(int) {
     const ScoreModuleHandler* board = ScoreModuleHandler::GetInstance();
-    if (mDownload || !board) return;
-    mDownload = eng::Engine::instance().http().get(
-        TarnUrl::replayUrl(board->mGameCode, 1),
-        [this](eng::HttpRequest& answer) { answered(answer); }, handle(), Replay::MAX_BYTES);
+    if (mBusy || !board) return;
+    mBusy = true;
+    startRoutine(download(TarnUrl::replayUrl(board->mGameCode, 1)));
 }
 
-void WorldBestReplay::answered(const eng::HttpRequest& answer) {
-    mDownload.reset();
-    AlertHandlerPlugin& alert = AlertHandlerPlugin::GetInstance();
-    if (!answer.ok()) {
-        eng::logWarn("the world's best replay: {}", answer.error());
-        // Refused for its size, the answer is no replay this game would take.
-        const bool oversize = answer.error().rfind("answer larger than", 0) == 0;
-        alert.showMsg(eng::translate(answer.status() == 404 ? "msg_no_world_replay"
-                                     : oversize             ? "msg_replay_damaged"
-                                                            : "msg_replay_not_downloaded"));
-        return;
-    }
+namespace {
+
+// A downloaded replay read on the worker: a file the size of the largest one takes a few
+// milliseconds to read (the README's figures), which no frame waits for.
+struct Reading {
+    std::string bytes;
+    std::optional<Replay> replay;
     std::string reason;
-    std::optional<Replay> replay = Replay::decode(answer.body(), reason);
-    if (!replay) {
-        eng::logWarn("the world's best replay: {}", reason);
-        alert.showMsg(eng::translate("msg_replay_damaged"));
-        return;
+    std::atomic<bool> done{false};
+};
+
+}  // namespace
+
+eng::Routine WorldBestReplay::download(std::string url) {
+    eng::Engine& e = eng::Engine::instance();
+    auto request = e.http().get(url, {}, handle(), Replay::MAX_BYTES);
+    co_await eng::WaitDownload{request};
+    AlertHandlerPlugin& alert = AlertHandlerPlugin::GetInstance();
+    if (!request->ok()) {
+        mBusy = false;
+        eng::logWarn("the world's best replay: {}", request->error());
+        // Refused for its size, the answer is no replay this game would take.
+        const bool oversize = request->error().rfind("answer larger than", 0) == 0;
+        alert.showMsg(eng::translate(request->status() == 404 ? "msg_no_world_replay"
+                                     : oversize               ? "msg_replay_damaged"
+                                                              : "msg_replay_not_downloaded"));
+        co_return;
     }
-    ReplayWatch::ask(std::move(*replay));
+    auto job = std::make_shared<Reading>();
+    job->bytes = request->body();
+    e.worker().post([job] {
+        job->replay = Replay::decode(job->bytes, job->reason);
+        job->done = true;
+    });
+    const Reading* waited = job.get();
+    eng::WaitUntil read{[waited] { return waited->done.load(); }};
+    co_await read;
+    mBusy = false;
+    if (!job->replay) {
+        eng::logWarn("the world's best replay: {}", job->reason);
+        alert.showMsg(eng::translate("msg_replay_damaged"));
+        co_return;
+    }
+    ReplayWatch::ask(std::move(*job->replay));
 }
 
 void buildWorldBestButton(eng::Engine& e, eng::GameObject& dialog, eng::GameObject& card,

@@ -1,14 +1,15 @@
 // The leaderboard's "watch the best game" button: under the ten rows while the board lists
 // someone, it downloads the world's best game of the mode shown from the score server and has
 // it watched. The download is bounded by a replay's largest size (refused from its declared
-// length before any of it is kept) and read whole before anything plays: an answer that is
-// refused, cut short or damaged plays nothing and says so.
+// length before any of it is kept) and read whole, on the engine's worker, before anything
+// plays: an answer that is refused, cut short or damaged plays nothing and says so.
 #pragma once
 
 #include <memory>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 
 namespace eng {
 class Engine;
@@ -31,8 +32,8 @@ class WorldBestReplay : public eng::Component {
     void WatchClicked(int aUnused);
 
   private:
-    void answered(const eng::HttpRequest& answer);
-    std::shared_ptr<eng::HttpRequest> mDownload;
+    eng::Routine download(std::string url);
+    bool mBusy = false;
 };
 
 // The button under the rows of the leaderboard's card, with its component on the dialog.

@@ -279,3 +279,47 @@ TEST(WatchReplay, ARefusedOversizedOrDamagedDownloadSaysSoAndPlaysNothing) {
         EXPECT_EQ(run.last()["LeaderBoardDlg"], true) << c.name;
     }
 }
+
+// In a window the watched game plays in the menu's window and the menu is drawn after it as it
+// would have been without it: the same frame as a run that closed the dialog in its place.
+TEST(WindowedWatch, TheMenuIsDrawnAfterAWatchedGameAsItWasLeft) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
+    TempDir dir;
+    // A short game: a basket, then four misses.
+    std::string play = swipeScript(1.0);
+    for (double t : {2.0, 3.0, 4.0, 5.0}) play += swipeScript(t, 200);
+    writeText(dir.path() / "play.txt", play);
+    const auto kept = dir.path() / "kept";
+    ASSERT_EQ(runGame(dir.path(), {"--headless", "--play", "classic", "--until", "10", "--data-dir",
+                                   kept.string(), "--input", (dir.path() / "play.txt").string()})
+                  .exitCode,
+              0);
+    std::string frames[2];
+    for (int watch = 0; watch < 2; ++watch) {
+        const auto run = dir.path() / ("run" + std::to_string(watch));
+        std::filesystem::create_directories(run);
+        std::filesystem::copy(kept, run / "data", std::filesystem::copy_options::recursive);
+        writeText(
+            run / "menu.txt",
+            std::string(kMenu) + "1.5 click PlayButton\n3.5 click SelectionBestButton\n" +
+                (watch ? "4.0 click WatchClassicButton\n" : "4.0 click BestGamesCloseButton\n") +
+                "4.5 click SelectionBestButton\n");
+        const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1024x1024x24' " +
+                                shellQuote(HOOPS_BINARY) + " --pref rate_us_status=0 --data-dir " +
+                                shellQuote((run / "data").string()) + " --input " +
+                                shellQuote((run / "menu.txt").string()) + " --settings " +
+                                shellQuote((dir.path() / "servers.toml").string()) +
+                                " --until 5 --screenshot " +
+                                shellQuote((run / "menu.png").string()) + " --trace " +
+                                shellQuote((run / "trace.jsonl").string()) + " 2>/dev/null";
+        ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0) << cmd;
+        const std::string trace = fileBytes(run / "trace.jsonl");
+        EXPECT_EQ(trace.find("\"event\":\"watch\",\"what\":\"ends\"") != std::string::npos,
+                  watch == 1);
+        if (watch) EXPECT_NE(trace.find("\"name\":\"MainGame\""), std::string::npos);
+        frames[watch] = fileBytes(run / "menu.png");
+        ASSERT_FALSE(frames[watch].empty());
+    }
+    EXPECT_TRUE(frames[0] == frames[1]) << "the menu's frame after the watch differs";
+}

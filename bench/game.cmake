@@ -1,7 +1,8 @@
 # The game: a whole headless game, one game step, and bare Bullet with the same court.
 add_executable(hoops_game_bench game_bench.cpp)
 target_link_libraries(hoops_game_bench PRIVATE hoops_game benchmark::benchmark PkgConfig::BULLET)
-target_compile_definitions(hoops_game_bench PRIVATE HOOPS_ASSETS_DIR="${HOOPS_ASSETS_DIR}")
+target_compile_definitions(hoops_game_bench PRIVATE HOOPS_ASSETS_DIR="${HOOPS_ASSETS_DIR}"
+  HOOPS_REFERENCE_REPLAY="${CMAKE_SOURCE_DIR}/tests/data/replays/reference-timeattack.replay")
 if(TARGET hoops_assets)
   add_dependencies(hoops_game_bench hoops_assets)
 endif()

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <deque>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -123,6 +125,18 @@ static void BM_VerifyTimeAttack60s(benchmark::State& state) {
     state.counters["replay_bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_VerifyTimeAttack60s)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// The reference game of the suite (throws to either side, many of them missing, the zoom on
+// and the pause used), re-simulated from its kept file the same way.
+static void BM_VerifyReferenceGame(benchmark::State& state) {
+    std::ifstream in(HOOPS_REFERENCE_REPLAY, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string answer;
+    for (auto _ : state) answer = scenes::verifyReplay(bytes, HOOPS_ASSETS_DIR);
+    if (answer.rfind("ok ", 0) != 0) state.SkipWithError(answer.c_str());
+    state.counters["replay_bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_VerifyReferenceGame)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // One frame (one fixed step) in the middle of a game with balls in the air.
 static void BM_GameStep(benchmark::State& state) {

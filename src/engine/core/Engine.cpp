@@ -307,6 +307,13 @@ namespace {
 constexpr double kPrefsRetrySeconds = 2.0;
 }  // namespace
 
+// Started, enabled, in an active object that is not being destroyed: the passes below ask it
+// of every component three times a step, so here it is read in place.
+bool Engine::runs(const Component* c) {
+    return c && c->started_ && c->enabled_ && c->owner_ && c->owner_->activeInHierarchy_ &&
+           !c->owner_->destroyPending_;
+}
+
 void Engine::frame(double elapsed) {
     ++frameCount_;
     frameDelta_ = config_.headless ? kFixedStep : std::max(0.0, elapsed);
@@ -326,7 +333,7 @@ void Engine::frame(double elapsed) {
         const std::size_t n = components_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = components_[i];
-            if (c && c->started_ && c->isActiveAndEnabled()) c->fixedUpdate();
+            if (runs(c)) c->fixedUpdate();
         }
         for (System* sys : systems_) sys->fixedStep(kFixedStep);
         for (System* sys : systems_) sys->afterFixedStep();
@@ -340,7 +347,7 @@ void Engine::frame(double elapsed) {
         const std::size_t n = components_.size();
         for (std::size_t i = 0; i < n; ++i) {
             Component* c = components_[i];
-            if (c && c->started_ && c->isActiveAndEnabled()) c->update();
+            if (runs(c)) c->update();
         }
     }
     http_->poll();
@@ -371,7 +378,7 @@ void Engine::renderFrame() {
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->isActiveAndEnabled()) c->onGui();
+        if (runs(c)) c->onGui();
     }
     for (System* sys : systems_) sys->endGui();
     for (System* sys : systems_) sys->renderUi();

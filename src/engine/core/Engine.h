@@ -195,6 +195,7 @@ class Engine {
     bool building() const { return buildDepth_ > 0; }
 
   private:
+    static bool runs(const Component* c);
     void runStarts();
     void removeDestroyed();
     void removeObject(GameObject& o);

@@ -28,11 +28,13 @@ void HeadlessPainter2D::record(DrawCall call) {
 }
 
 void HeadlessPainter2D::drawTexture(const Texture* texture, const Rect& rect, const Color& tint) {
-    if (texture) record({DrawCall::Kind::Texture, texture->name(), rect, tinted(tint)});
+    // Nothing is built for a list no one keeps (the name's copy costs an allocation).
+    if (texture && recording_)
+        record({DrawCall::Kind::Texture, texture->name(), rect, tinted(tint)});
 }
 
 void HeadlessPainter2D::fillRect(const Rect& rect, const Color& color) {
-    record({DrawCall::Kind::Fill, {}, rect, tinted(color)});
+    if (recording_) record({DrawCall::Kind::Fill, {}, rect, tinted(color)});
 }
 
 void HeadlessPainter2D::drawRuns(const TextRun* runs, int count, const Rect& box,

@@ -167,6 +167,10 @@ test("a Classic game from the launch to the leaderboard, by touch", async () => 
   await page.goto(base + "/?trace");
   // The sound question; sound starts with the first touch (the browser's rule).
   await until("the sound question", () => centreOf("tarn_dialog_yes"));
+  // The server's headers isolate the page from other origins: the browser would let it run
+  // threads (shared memory).
+  assert.deepEqual(await page.evaluate(() => [self.crossOriginIsolated, typeof SharedArrayBuffer]),
+                   [true, "function"]);
   await page.waitForTimeout(1500);
   await page.screenshot({ path: shots.browser });
   await tap("tarn_dialog_yes");

@@ -151,7 +151,7 @@ TEST(WatchReplay, TheWorldsBestGameIsDownloadedFromTheServerAndPlays) {
     TempDir dir;
     ServerProcess server{{"--db", "sqlite:" + (dir.path() / "s.sqlite").string(), "--verify",
                           "--require-verified", "--verifier", HOOPS_VERIFY_BINARY, "--verifiers",
-                          "1", "--verify-memory-mb", "0"}};
+                          "1", "--verify-memory-mb", "0", "--verify-wait-ms", "30000"}};
     PlayedGame game(dir.path() / "a", dir.path() / "played");
     ASSERT_EQ(game.replay.score, 20) << game.run.err;
     ASSERT_EQ(server

@@ -27,6 +27,10 @@ void BestGames::awake() {
     if (mDialog) mDialog->setActive(false);
 }
 
+void BestGames::onDisable() {
+    if (mDialog) mDialog->setActive(false);
+}
+
 void BestGames::showKept() {
     for (std::size_t i = 0; i < mRows.size(); ++i) {
         const Row& row = mRows[i];

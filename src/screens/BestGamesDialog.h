@@ -36,6 +36,8 @@ class BestGames : public eng::Component {
     eng::Ref<eng::GameObject> mDialog;
 
     void awake() override;
+    // The panel went (the back key closes it with its dialogs): it opens without this one.
+    void onDisable() override;
     void ButtonClicked(int id);
 
   private:

@@ -142,6 +142,19 @@ TEST(WatchReplay, TheOwnBestGameOfAModePlaysFromTheSelectionPanelToItsTrace) {
     ASSERT_EQ(refused.exitCode, 0) << refused.err;
     EXPECT_TRUE(watchLines(refused).empty()) << refused.traceText;
     EXPECT_EQ(texts(refused, "Kept").at(0), "Replay damaged");
+    // The back key closes the panel with the dialog on it: the panel opens again without it.
+    writeText(dir.path() / "b" / "back.txt",
+              std::string(kMenu) +
+                  "1.5 click PlayButton\n3.5 click SelectionBestButton\n4.0 back\n"
+                  "4.5 click PlayButton\n");
+    const GameRun back = runGame(
+        dir.path() / "b", {"--headless", "--until", "5", "--pref", "rate_us_status=0", "--data-dir",
+                           data.string(), "--input", (dir.path() / "b" / "back.txt").string()});
+    bool dialogShown = false;
+    for (const auto& e : back.events("active"))
+        if (e["object"] == "BestGamesDialog") dialogShown = e["active"];
+    EXPECT_FALSE(dialogShown) << back.traceText;
+    EXPECT_EQ(back.last()["ModesSelection"], true);
     EXPECT_EQ(toasts(refused),
               std::vector<std::string>{"This replay is damaged or from another version of the "
                                        "game: it cannot be shown."});

@@ -1,6 +1,7 @@
 // The engine: scenes of objects and components, the frame loop, time, and the services the
 // game reaches through Engine::instance() (input, preferences, resources, HTTP, settings,
-// trace). One engine runs at a time.
+// trace). One engine runs at a time; a nested one (a replay watched from the menu) runs while
+// the one it interrupted waits, and ends first.
 #pragma once
 
 #include <filesystem>

@@ -290,7 +290,8 @@ std::optional<Replay> Replay::decode(std::string_view bytes, std::string& reason
         ReplayEvent e;
         e.step = step;
         const int kind = head & 0x07;
-        if (kind > ReplayEvent::Restart) return refuse(at + "unknown kind " + std::to_string(kind));
+        if (kind > ReplayEvent::PauseClosed)
+            return refuse(at + "unknown kind " + std::to_string(kind));
         e.kind = static_cast<ReplayEvent::Kind>(kind);
         e.finger = static_cast<std::uint8_t>((head >> 3) & 0x0f);
         const bool inSixteenths = head & kSixteenths;
@@ -324,7 +325,8 @@ std::optional<Replay> Replay::decode(std::string_view bytes, std::string& reason
             lastStep[e.finger] = step;
             down[e.finger] = e.kind == ReplayEvent::TouchBegan || e.kind == ReplayEvent::TouchMoved;
         } else {
-            if (inSixteenths || e.finger != 0) return refuse(at + "unknown flags");
+            const int choices = e.kind == ReplayEvent::PauseClosed ? ReplayEvent::NEW_GAME : 0;
+            if (inSixteenths || e.finger > choices) return refuse(at + "unknown flags");
             if (e.kind == ReplayEvent::Screen) {
                 w = static_cast<std::int32_t>(r.varint());
                 h = static_cast<std::int32_t>(r.varint());
@@ -334,7 +336,8 @@ std::optional<Replay> Replay::decode(std::string_view bytes, std::string& reason
                                   std::to_string(MAX_SCREEN_SIDE) + " a side");
                 e.x = static_cast<float>(w);
                 e.y = static_cast<float>(h);
-            } else if (e.kind == ReplayEvent::Restart) {
+            } else if (e.kind == ReplayEvent::Restart ||
+                       (e.kind == ReplayEvent::PauseClosed && e.finger == ReplayEvent::NEW_GAME)) {
                 gameStart = step;
             }
         }

@@ -25,7 +25,12 @@ struct ReplayEvent {
         Screen = 5,
         // The game-over dialog's play again: a new game of the mode in the same scene.
         Restart = 6,
+        // The pause dialog closed by its Resume (finger 0) or New Game (finger 1) button. The
+        // dialog's buttons act between frames, and a frame of a window runs any number of
+        // steps, so the replay holds the step they acted before, not the touches' step.
+        PauseClosed = 7,
     };
+    static constexpr std::uint8_t RESUMED = 0, NEW_GAME = 1;
     // Fixed steps since the scene's load: 1 is its first step.
     std::uint32_t step = 1;
     Kind kind = TouchBegan;
@@ -40,7 +45,7 @@ struct Replay {
     static constexpr std::uint16_t FORMAT = 1;
     // The game's rules and physics: a replay of another simulation would not score the same.
     // Raise it whenever play changes (and pin the reference game's trace again).
-    static constexpr std::uint16_t SIMULATION = 1;
+    static constexpr std::uint16_t SIMULATION = 2;
 
     // The most a reader takes: a file, its events, a game's steps (an hour of game time, pauses
     // and earlier games of the scene included), the steps before the scene (ten hours).

@@ -98,11 +98,19 @@ void ReplayRecorder::gameEnded(eng::Engine& engine, std::int32_t score) {
 
 void ReplayRecorder::restarted(eng::Engine& engine) {
     if (!mRecording) return;
+    if (beforeNextStep(engine, ReplayEvent::Restart, 0)) mInGame = true;
+}
+
+void ReplayRecorder::pauseClosed(eng::Engine& engine, std::uint8_t choice) {
+    if (mRecording && mInGame) beforeNextStep(engine, ReplayEvent::PauseClosed, choice);
+}
+
+bool ReplayRecorder::beforeNextStep(eng::Engine& engine, ReplayEvent::Kind kind,
+                                    std::uint8_t finger) {
     const long since = engine.fixedStepCount() + 1 - static_cast<long>(mRecording->startStep);
-    if (since < 1 || since > static_cast<long>(Replay::MAX_STEPS)) return;
-    mRecording->events.push_back(
-        {static_cast<std::uint32_t>(since), ReplayEvent::Restart, 0, 0, 0});
-    mInGame = true;
+    if (since < 1 || since > static_cast<long>(Replay::MAX_STEPS)) return false;
+    mRecording->events.push_back({static_cast<std::uint32_t>(since), kind, finger, 0, 0});
+    return true;
 }
 
 void ReplayRecorder::keep(const Replay& replay) {

@@ -20,9 +20,11 @@ class ReplayRecorder {
   public:
     // mFolder: where the replays are kept ("<data dir>/replays"); empty keeps none on disk.
     // mKeepFiles: false while a replay is watched, whose game is not the player's own.
+    // mPlayingReplay: a replay is playing, whose own events make the pause dialog's choices.
 #define REPLAY_RECORDER_STATICS(X)      \
     X(std::filesystem::path, mFolder, ) \
-    X(bool, mKeepFiles, true)
+    X(bool, mKeepFiles, true)           \
+    X(bool, mPlayingReplay, false)
     REPLAY_RECORDER_STATICS(LAUNCH_STATIC)
     // Whether the game's sound is on (the switch lives with the sound players, above): set
     // once when the scenes are registered, not game state.
@@ -34,6 +36,9 @@ class ReplayRecorder {
     static void gameEnded(eng::Engine& engine, std::int32_t score);
     // A new game in the same scene (the game-over dialog's play again), before the next step.
     static void restarted(eng::Engine& engine);
+    // The pause dialog's Resume or New Game (ReplayEvent::RESUMED, NEW_GAME) acts before the
+    // next step.
+    static void pauseClosed(eng::Engine& engine, std::uint8_t choice);
     // The scene went: nothing more is recorded.
     static void stop(eng::Engine& engine);
 
@@ -48,6 +53,8 @@ class ReplayRecorder {
 
   private:
     static void sample(eng::Engine& engine, long step);
+    // Records an event of the game's own at the step after this one; false past the bounds.
+    static bool beforeNextStep(eng::Engine& engine, ReplayEvent::Kind kind, std::uint8_t finger);
     static void keep(const Replay& replay);
 
 #define REPLAY_RECORDER_PRIVATE_STATICS(X) \

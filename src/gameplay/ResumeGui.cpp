@@ -8,6 +8,7 @@
 #include "gameplay/GameModel.h"
 #include "gameplay/PlayingGame.h"
 #include "gameplay/Ports.h"
+#include "gameplay/ReplayRecorder.h"
 
 void ResumeGui::awake() {
     _CameraController = gameObject().getComponent<GameCameraController>();
@@ -24,13 +25,21 @@ void ResumeGui::closeAndPlay() {
 }
 
 void ResumeGui::ButtonClicked(int id) {
+    if ((id == BUTTON_ID_RESUME || id == BUTTON_ID_NEWGAME) && ReplayRecorder::mPlayingReplay)
+        return;
+    choose(id);
+}
+
+void ResumeGui::choose(int id) {
     switch (id) {
         case BUTTON_ID_RESUME:
+            ReplayRecorder::pauseClosed(eng::Engine::instance(), ReplayEvent::RESUMED);
             // The clock's next tick comes at once: it never advanced while the dialog showed.
             if (_CameraController) _CameraController->SetPosition();
             closeAndPlay();
             break;
         case BUTTON_ID_NEWGAME:
+            ReplayRecorder::pauseClosed(eng::Engine::instance(), ReplayEvent::NEW_GAME);
             // The goal panel comes again in GoalAttack; a ball in the air goes, a waiting one
             // is put back.
             PlayingGame::isShowingPopup = true;

@@ -21,6 +21,9 @@ class ResumeGui : public eng::Component {
 
     void awake() override;
     void ButtonClicked(int id);
+    // Resume (BUTTON_ID_RESUME) or New Game (BUTTON_ID_NEWGAME), kept in the game's replay at
+    // the step it acts before. A replay makes them from its own events, not from its touches.
+    void choose(int id);
 
   private:
     // Back to play with the dialog closed, and the next promotion prepared for its next opening.

@@ -15,6 +15,7 @@
 #include "gameplay/GameModel.h"
 #include "gameplay/PlayingGame.h"
 #include "gameplay/ReplayRecorder.h"
+#include "gameplay/ResumeGui.h"
 #include "gameplay/TarnUrl.h"
 #include "scenes/Runtime.h"
 #include "scenes/Scenes.h"
@@ -61,6 +62,7 @@ void startReplay(eng::Engine& engine, const Replay& replay) {
     GameModel::_BallSelected = replay.ball;
     BackgroundMusicHandler::mIsSoundEnabled = replay.sound;
     ReplayRecorder::mKeepFiles = false;
+    ReplayRecorder::mPlayingReplay = true;
     engine.http().setOffline("a replay sends nothing");
     engine.setScreenSize(replay.width, replay.height);
     engine.startClockAt(static_cast<long>(replay.startStep), replay.startTime);
@@ -117,6 +119,16 @@ eng::InputScript replayScript(const Replay& replay) {
                         game->replayRestart();
                 };
                 break;
+            case ReplayEvent::PauseClosed: {
+                s.kind = eng::ScriptEvent::Kind::Call;
+                const int id = e.finger == ReplayEvent::NEW_GAME ? ResumeGui::BUTTON_ID_NEWGAME
+                                                                 : ResumeGui::BUTTON_ID_RESUME;
+                s.call = [id] {
+                    if (auto* dialog = eng::Engine::instance().findComponent<ResumeGui>())
+                        dialog->choose(id);
+                };
+                break;
+            }
         }
         script.events.push_back(std::move(s));
     }

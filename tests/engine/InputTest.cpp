@@ -63,6 +63,36 @@ TEST(Input, StrayPhasesAndBackKey) {
     EXPECT_FLOAT_EQ(in.touch(0).position.x, 9);
 }
 
+// A form applies a frame's keys as Tab, backspaces, text, Enter: keys typed faster than the
+// frames come wait for a later frame rather than land out of turn (the name typed before a Tab
+// stays in the field it was typed in).
+TEST(Input, KeysOfOneFrameThatAFormWouldTakeOutOfTurnWait) {
+    Input in;
+    in.injectTab(false);
+    in.injectBackspace();
+    in.injectText("Bo");
+    in.injectText("b");
+    in.injectTab(false);  // after text: next frame
+    in.injectText("Peru");
+    in.injectBackspace();  // after text: next frame
+    in.injectEnter();
+    in.injectText("x");  // after Enter: next frame
+    struct Frame {
+        int tabs, backspaces;
+        const char* text;
+        bool enter;
+    };
+    for (const Frame& f :
+         {Frame{1, 1, "Bob", false}, Frame{1, 0, "Peru", false}, Frame{0, 1, "", true},
+          Frame{0, 0, "x", false}, Frame{0, 0, "", false}}) {
+        in.beginFrame();
+        EXPECT_EQ(in.tabs(), f.tabs) << f.text;
+        EXPECT_EQ(in.backspaces(), f.backspaces) << f.text;
+        EXPECT_EQ(in.textTyped(), f.text);
+        EXPECT_EQ(in.enterPressed(), f.enter) << f.text;
+    }
+}
+
 TEST(InputScript, ParsesEventsInTimeOrder) {
     std::string error;
     auto s = InputScript::parse(

@@ -7,7 +7,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,12 +40,25 @@ inline SDL_Event mouseEvent(Uint32 type, int x, int y) {
 class EventPlan {
   public:
     void mouse(double t, Uint32 type, int x, int y) { add(t, mouseEvent(type, x, y)); }
-    void back(double t) {
+    void back(double t) { key(t, SDL_SCANCODE_ESCAPE); }
+    // A key pressed (with Shift when `shift`).
+    void key(double t, SDL_Scancode scancode, bool shift = false) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
-        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.mod = shift ? KMOD_LSHIFT : KMOD_NONE;
         add(t, e);
     }
+    // Text typed at once, as a keyboard's text input delivers it.
+    void text(double t, const std::string& utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8.c_str());
+        add(t, e);
+    }
+    // Something the test does when the loop's clock passes `t` (it may push events itself,
+    // at places only known then).
+    void call(double t, std::function<void()> what) { timed_.push_back({t, {}, std::move(what)}); }
     // A press and a release at one place.
     void tap(double down, double up, int x, int y) {
         mouse(down, SDL_MOUSEBUTTONDOWN, x, y);
@@ -59,13 +74,21 @@ class EventPlan {
     }
 
     // The loop's clock: advances one frame, pushes what happened during it, answers its length.
-    std::function<double()> clock(double fps) {
-        std::stable_sort(events_.begin(), events_.end(),
+    std::function<double()> clock(double fps) { return clock(std::vector<double>{1.0 / fps}); }
+    // The same with frames that last `frames` seconds in turn, over and over.
+    std::function<double()> clock(std::vector<double> frames) {
+        std::stable_sort(timed_.begin(), timed_.end(),
                          [](const Timed& a, const Timed& b) { return a.t < b.t; });
-        return [this, frame = 1.0 / fps, now = 0.0, next = std::size_t{0}]() mutable {
+        return [this, frames = std::move(frames), now = 0.0, n = std::size_t{0},
+                next = std::size_t{0}]() mutable {
+            const double frame = frames[n++ % frames.size()];
             now += frame;
-            for (; next < events_.size() && events_[next].t <= now; ++next)
-                SDL_PushEvent(&events_[next].event);
+            for (; next < timed_.size() && timed_[next].t <= now; ++next) {
+                if (timed_[next].call)
+                    timed_[next].call();
+                else
+                    SDL_PushEvent(&timed_[next].event);
+            }
             return frame;
         };
     }
@@ -74,9 +97,10 @@ class EventPlan {
     struct Timed {
         double t;
         SDL_Event event;
+        std::function<void()> call;
     };
-    void add(double t, const SDL_Event& e) { events_.push_back({t, e}); }
-    std::vector<Timed> events_;
+    void add(double t, const SDL_Event& e) { timed_.push_back({t, e, {}}); }
+    std::vector<Timed> timed_;
 };
 
 // An offscreen window and the drawing layer for an engine that is not headless.
@@ -104,9 +128,12 @@ struct OffscreenWindow {
 
     // Runs the real loop until `until` seconds of game time, frames from `plan` at `fps`.
     int run(eng::Engine& engine, EventPlan& plan, double fps, double until) {
+        return run(engine, plan.clock(fps), until);
+    }
+    int run(eng::Engine& engine, std::function<double()> clock, double until) {
         eng::WindowedLimits limits;
         limits.until = until;
-        limits.clock = plan.clock(fps);
+        limits.clock = std::move(clock);
         return eng::runWindowed(engine, *window, *graphics, limits);
     }
 };

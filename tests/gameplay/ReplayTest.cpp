@@ -44,6 +44,8 @@ Replay sample() {
                 {41, ReplayEvent::Screen, 0, 720, 1280},
                 {42, ReplayEvent::TouchBegan, 1, 719, 1279},
                 {43, ReplayEvent::TouchEnded, 1, 719, 1279},
+                {500, ReplayEvent::PauseClosed, ReplayEvent::RESUMED, 0, 0},
+                {700, ReplayEvent::PauseClosed, ReplayEvent::NEW_GAME, 0, 0},
                 {900, ReplayEvent::Restart, 0, 0, 0}};
     return r;
 }
@@ -78,7 +80,7 @@ TEST(ReplayFile, RefusesHostileFilesWithTheirReason) {
     // The event count is the header's last field, before the events.
     std::string millionEvents = good;
     constexpr std::size_t kCountAt = 48;
-    ASSERT_EQ(good.substr(kCountAt, 4), std::string("\x0a\x00\x00\x00", 4));
+    ASSERT_EQ(good.substr(kCountAt, 4), std::string("\x0c\x00\x00\x00", 4));
     millionEvents.replace(kCountAt, 4, std::string("\x40\x42\x0f\x00", 4));  // 1,000,000
     std::string format2 = good;
     format2[8] = 2;
@@ -120,6 +122,7 @@ TEST(ReplayFile, RefusesHostileFilesWithTheirReason) {
         {"no such ball", with([](Replay& r) { r.ball = 9; }), "ball 9"},
         {"no clock", with([](Replay& r) { r.gameTime = 0; }), "game time"},
         {"no screen", with([](Replay& r) { r.width = 0; }), "screen"},
+        {"no such pause choice", with([](Replay& r) { r.events[9].finger = 2; }), "unknown flags"},
         {"bytes after",
          reseal(good.substr(0, good.size() - 4) + "xx" + good.substr(good.size() - 4)),
          "after the last event"},
@@ -271,7 +274,7 @@ std::string referenceScript() {
 // CRC-32 of the reference game's watched trace, pinned with the simulation version it was
 // played on. A change of play shows here: when it is meant, raise Replay::SIMULATION and pin
 // the new figure with it.
-constexpr std::uint16_t kPinnedSimulation = 1;
+constexpr std::uint16_t kPinnedSimulation = 2;
 constexpr std::uint32_t kPinnedTrace = 0xc5d1903e;
 
 TEST(Replay, TheReferenceGamePlaysAsPinned) {

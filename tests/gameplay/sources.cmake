@@ -11,4 +11,5 @@ target_sources(hoops_tests PRIVATE
   gameplay/WidgetsTest.cpp
   gameplay/WindowedGameTest.cpp
   gameplay/WindowedPicturesTest.cpp
+  gameplay/WindowedRecordingTest.cpp
 )

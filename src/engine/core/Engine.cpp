@@ -316,12 +316,17 @@ bool Engine::runs(const Component* c) {
 
 void Engine::frame(double elapsed) {
     ++frameCount_;
-    frameDelta_ = config_.headless ? kFixedStep : std::max(0.0, elapsed);
+    const int steps = config_.headless ? 1 : stepper_.advance(elapsed);
+    // In a window the frames' clock is the fixed clock and the part of a step the stepper
+    // holds: a stall whose time the capped steps drop is dropped from the frames' clock too,
+    // so that it never runs ahead of the game's and both stamp one timeline.
+    const double frameEnd =
+        static_cast<double>(fixedStepCount_ + steps) * kFixedStep + stepper_.accumulator;
+    frameDelta_ = config_.headless ? kFixedStep : std::max(0.0, frameEnd - frameTime_);
     input_.beginFrame();
     runStarts();
     runNextFrameCalls();
 
-    const int steps = config_.headless ? 1 : stepper_.advance(elapsed);
     for (int s = 0; s < steps; ++s) {
         inFixedStep_ = true;
         input_.beginFixedStep();
@@ -340,7 +345,7 @@ void Engine::frame(double elapsed) {
         inFixedStep_ = false;
     }
     input_.endFixedSteps();
-    frameTime_ = config_.headless ? fixedTime_ : frameTime_ + frameDelta_;
+    frameTime_ = config_.headless ? fixedTime_ : std::max(frameTime_, frameEnd);
 
     runStarts();
     {

@@ -30,19 +30,19 @@ void Input::injectBack() {
 }
 
 void Input::injectText(const std::string& utf8) {
-    for (View* v : {&frame_, &step_}) v->pendingText += utf8;
+    for (View* v : {&frame_, &step_}) v->pendingKeys.push_back({Key::Text, 0, utf8});
 }
 
 void Input::injectBackspace() {
-    for (View* v : {&frame_, &step_}) ++v->pendingBackspaces;
+    for (View* v : {&frame_, &step_}) v->pendingKeys.push_back({Key::Backspace, 0, {}});
 }
 
 void Input::injectEnter() {
-    for (View* v : {&frame_, &step_}) v->pendingEnter = true;
+    for (View* v : {&frame_, &step_}) v->pendingKeys.push_back({Key::Enter, 0, {}});
 }
 
 void Input::injectTab(bool backwards) {
-    for (View* v : {&frame_, &step_}) v->pendingTabs += backwards ? -1 : 1;
+    for (View* v : {&frame_, &step_}) v->pendingKeys.push_back({Key::Tab, backwards ? -1 : 1, {}});
 }
 
 void Input::injectWheel(float notches) {
@@ -99,11 +99,31 @@ void Input::View::sample() {
 
     backPressed = pendingBack > 0;
     if (pendingBack > 0) --pendingBack;
-    text = std::move(pendingText);
-    pendingText.clear();
-    backspaces = std::exchange(pendingBackspaces, 0);
-    enter = std::exchange(pendingEnter, false);
-    tabs = std::exchange(pendingTabs, 0);
+    text.clear();
+    backspaces = 0;
+    enter = false;
+    tabs = 0;
+    // Text typed after Enter, or a Tab after text, would be applied out of turn: it waits.
+    for (Key::Kind last = Key::Tab; !pendingKeys.empty() && !enter;) {
+        const Key& key = pendingKeys.front();
+        if (key.kind < last) break;
+        last = key.kind;
+        switch (key.kind) {
+            case Key::Tab:
+                tabs += key.tabs;
+                break;
+            case Key::Backspace:
+                ++backspaces;
+                break;
+            case Key::Text:
+                text += key.text;
+                break;
+            case Key::Enter:
+                enter = true;
+                break;
+        }
+        pendingKeys.pop_front();
+    }
     wheel = std::exchange(pendingWheel, 0.0f);
 }
 

@@ -71,16 +71,26 @@ class Input {
         TouchPhase phase;
         glm::vec2 position;
     };
+    // A key of a form, in the order a form applies a frame's keys: the focus moves, then the
+    // field's backspaces, its text, then Enter.
+    struct Key {
+        enum Kind { Tab, Backspace, Text, Enter } kind;
+        int tabs = 0;
+        std::string text;
+    };
     // One sampling of the event stream: what is queued for it and what it shows now.
     struct View {
         std::vector<Touch> touches;
         std::deque<Pending> pending;
         int pendingBack = 0;
         bool backPressed = false;
-        std::string pendingText, text;
-        int pendingBackspaces = 0, backspaces = 0;
-        bool pendingEnter = false, enter = false;
-        int pendingTabs = 0, tabs = 0;
+        // Keys typed faster than the frames come take their turns: a frame takes those that
+        // its form applies in the order they were typed, and the rest wait for the next one.
+        std::deque<Key> pendingKeys;
+        std::string text;
+        int backspaces = 0;
+        bool enter = false;
+        int tabs = 0;
         float pendingWheel = 0, wheel = 0;
         void sample();
     };

@@ -67,8 +67,9 @@ int runInWindow(eng::Engine& engine, const app::LaunchOptions& o, const std::str
                 bool& inPage) {
     std::string error;
     eng::WindowConfig window;
-    window.width = o.screenWidth;
-    window.height = o.screenHeight;
+    // A replay is shown whole: the window has its screen's size.
+    window.width = replay ? replay->width : o.screenWidth;
+    window.height = replay ? replay->height : o.screenHeight;
     if (auto icon = engine.resources().locate("app/icon", {".png"})) window.icon = *icon;
     auto run = std::make_unique<WindowRun>();
     run->window = eng::Window::open(window, error);

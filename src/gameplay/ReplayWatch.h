@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "engine/core/LaunchValues.h"
 #include "gameplay/Replay.h"

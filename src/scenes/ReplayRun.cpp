@@ -154,12 +154,15 @@ void watchReplay(eng::Engine& outer, const Replay& replay, eng::Window* window) 
         engine.trace().writeInto(outer.trace());
         eng::Graphics graphics(engine, window);
         // A window's watch sounds through the outer run's device (one sound card), on
-        // channels of its own; a headless one has a silent device of its own, on its own clock.
-        GameServices services(engine, window == nullptr,
-                              sound && !sound->silent() ? sound : nullptr);
+        // channels of its own; else it has a silent device of its own, on its own clock.
+        const bool sounds = sound && !sound->silent();
+        GameServices services(engine, !sounds, sounds ? sound : nullptr);
         registerScenes(engine);
         startReplay(engine, replay);
         if (window) {
+            // The replay's screen, whole: the window takes its size for the watch.
+            const glm::ivec2 menuSize = window->drawableSize();
+            window->setDrawableSize({replay.width, replay.height});
             eng::WindowedLimits limits;
             limits.script = replayScript(replay);
             limits.until = replayEnd(replay) + kReplayEpilogue;
@@ -169,6 +172,7 @@ void watchReplay(eng::Engine& outer, const Replay& replay, eng::Window* window) 
             while (loop.step()) {
             }
             closed = window->closeAsked();
+            window->setDrawableSize(menuSize);
         } else {
             eng::ScriptPlayer player(replayScript(replay));
             const double end = replayEnd(replay);

@@ -293,19 +293,21 @@ TEST(WatchReplay, ARefusedOversizedOrDamagedDownloadSaysSoAndPlaysNothing) {
     }
 }
 
-// In a window the watched game plays in the menu's window and the menu is drawn after it as it
-// would have been without it: the same frame as a run that closed the dialog in its place.
+// In a window the watched game plays in the menu's window, which takes the replay's screen
+// size meanwhile, and the menu is drawn after it as it would have been without it: the same
+// frame as a run that closed the dialog in its place.
 TEST(WindowedWatch, TheMenuIsDrawnAfterAWatchedGameAsItWasLeft) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb)";
     TempDir dir;
-    // A short game: a basket, then four misses.
+    // A short game on a larger screen than the menu's window: a basket, then four misses.
     std::string play = swipeScript(1.0);
     for (double t : {2.0, 3.0, 4.0, 5.0}) play += swipeScript(t, 200);
     writeText(dir.path() / "play.txt", play);
     const auto kept = dir.path() / "kept";
-    ASSERT_EQ(runGame(dir.path(), {"--headless", "--play", "classic", "--until", "10", "--data-dir",
-                                   kept.string(), "--input", (dir.path() / "play.txt").string()})
+    ASSERT_EQ(runGame(dir.path(),
+                      {"--headless", "--play", "classic", "--screen", "720x1280", "--until", "10",
+                       "--data-dir", kept.string(), "--input", (dir.path() / "play.txt").string()})
                   .exitCode,
               0);
     std::string frames[2];
@@ -318,7 +320,7 @@ TEST(WindowedWatch, TheMenuIsDrawnAfterAWatchedGameAsItWasLeft) {
             std::string(kMenu) + "1.5 click PlayButton\n3.5 click SelectionBestButton\n" +
                 (watch ? "4.0 click WatchClassicButton\n" : "4.0 click BestGamesCloseButton\n") +
                 "4.5 click SelectionBestButton\n");
-        const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1024x1024x24' " +
+        const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1024x1400x24' " +
                                 shellQuote(HOOPS_BINARY) + " --pref rate_us_status=0 --data-dir " +
                                 shellQuote((run / "data").string()) + " --input " +
                                 shellQuote((run / "menu.txt").string()) + " --settings " +

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -214,6 +216,20 @@ void Window::setTextInput(bool on, const std::optional<Rect>& field) {
         SDL_SetTextInputRect(&r);
     }
     SDL_StartTextInput();
+}
+
+bool Window::setDrawableSize(glm::ivec2 size) {
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    if (drawableSize() == size) return true;
+    int pw = 1, ph = 1;
+    SDL_GetWindowSize(window_, &pw, &ph);
+    const glm::ivec2 drawable = drawableSize();
+    // Window units per drawable pixel (a high-density display has more pixels than units).
+    const double sx = static_cast<double>(pw) / std::max(1, drawable.x);
+    const double sy = static_cast<double>(ph) / std::max(1, drawable.y);
+    SDL_SetWindowSize(window_, std::max(1, static_cast<int>(std::lround(size.x * sx))),
+                      std::max(1, static_cast<int>(std::lround(size.y * sy))));
+    return true;
 }
 
 void Window::toggleFullscreen() {

@@ -46,6 +46,9 @@ class Window {
     bool closeAsked() const { return closeAsked_; }
     void swap();
     void toggleFullscreen();
+    // Gives the window a drawable of `size` pixels (a replay recorded on another screen is
+    // shown whole); false in full screen, which keeps its size.
+    bool setDrawableSize(glm::ivec2 size);
     // The GL draws on the CPU (Mesa's llvmpipe on a machine without a GPU, a virtual display).
     bool softwareRenderer() const { return software_; }
     // The window shows the icon it was asked for.

@@ -134,7 +134,8 @@ class PgConnection {
                           &PQclear);
             check(marked.get(), "mark verified");
             if (std::string_view(PQcmdTuples(marked.get())) == "0") {
-                exec("ROLLBACK");
+                // Nothing raised; the replay's tie to this entry stays, as it does in SQLite.
+                exec("COMMIT");
                 return hasReached(game) ? ScoreStore::Verified::Already
                                         : ScoreStore::Verified::NoSubmission;
             }

@@ -22,8 +22,8 @@ const pageProblems = [];
 function assertQuiet() {
   assert.deepEqual(pageProblems.splice(0), []);
 }
-// The sound question's screenshots and the scripted game's traces, kept for a look
-// (tests/web/run says where).
+// The sound question's screenshots, the other modes' (in play and at their game-over dialogs)
+// and the scripted game's traces, kept for a look (tests/web/run says where).
 const shotDir = process.env.HOOPS_WEB_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), "hoops-shots-"));
 const shots = { browser: path.join(shotDir, "browser.png"), desktop: path.join(shotDir, "desktop.png") };
 
@@ -249,9 +249,12 @@ test("the preferences survive a reload", async () => {
 test("a TimeAttack game by touch: a basket, then the clock runs out", async () => {
   await launch();
   await startAndScore("TimeAttackButton");
+  await page.screenshot({ path: path.join(shotDir, "timeattack.png") });
   const scored = await baskets();
   await until("the end of the time", async () => (await texts("MessageText")).includes("Time Over"), 45);
   await until("the game-over dialog", () => centreOf("GameOverSubmitButton"), 15);
+  await page.waitForTimeout(800);
+  await page.screenshot({ path: path.join(shotDir, "timeattack-over.png") });
   assert.deepEqual(await texts("game_over_title"), ["Time Over"]);
   assert.ok(scored >= 1);
   assert.deepEqual(await texts("local_current_score"), ["Current Score : " + (await baskets()) * 10]);
@@ -261,10 +264,13 @@ test("a TimeAttack game by touch: a basket, then the clock runs out", async () =
 test("a GoalAttack game by touch: a basket, then the stage runs out short of its goal", async () => {
   await launch();
   await startAndScore("GoalAttackButton");
+  await page.screenshot({ path: path.join(shotDir, "goalattack.png") });
   // The first stage wants more baskets than one in its time.
   await until("the end of the stage", async () =>
     (await texts("MessageText")).some((t) => t.startsWith("Time Over")), 30);
   await until("the game-over dialog", () => centreOf("GameOverSubmitButton"), 15);
+  await page.waitForTimeout(800);
+  await page.screenshot({ path: path.join(shotDir, "goalattack-over.png") });
   assert.deepEqual(await texts("game_over_title"), ["Time Over"]);
   assert.deepEqual(await texts("local_current_score"), ["Current Score : " + (await baskets()) * 10]);
   assertQuiet();

@@ -215,3 +215,39 @@ TEST(WindowedGame, ItsReplayPlaysTheSameGameAndTheFormTakesTheKeysAtEveryFrameRa
             << sent.back();
     }
 }
+
+// The real game in a real window on the real clock (a virtual display), the X server dragging
+// its mouse: the frames fall as the machine runs them, and the replay the game kept still
+// plays, headless, to the window's own game, step for step.
+TEST(WindowedGame, ARealWindowsDraggedSwipesReplayAsTheyWerePlayed) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") !=
+        0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed (Debian packages xvfb, xdotool)";
+    TempDir dir;
+    writeText(dir.path() / "servers.toml", serverSettings());
+    const std::string cmd = "LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s '-screen 0 1024x1024x24' " +
+                            shellQuote(HOOPS_TEST_DATA "/../gameplay/drag-swipes.sh") + " " +
+                            shellQuote(HOOPS_BINARY) + " " + shellQuote(dir.path().string());
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << cmd << ": " << fileBytes(dir.path() / "err");
+    std::string error;
+    const auto replay = Replay::load(dir.path() / "data/replays/timeattack-last.replay", error);
+    ASSERT_TRUE(replay) << error;
+    EXPECT_FALSE(replay->events.empty()) << "no drag reached the game";
+    std::filesystem::create_directories(dir.path() / "watched");
+    const GameRun watched =
+        runGame(dir.path() / "watched",
+                {"--headless", "--replay", (dir.path() / "data/replays/timeattack-last.replay")});
+    ASSERT_EQ(watched.exitCode, 0) << watched.err;
+    const auto window = readTrace(dir.path() / "window.jsonl");
+    ASSERT_FALSE(window.empty());
+    std::cout << fmt::format("a real window: score {}, {} input events, {} steps\n", replay->score,
+                             replay->events.size(), replay->endStep);
+    EXPECT_EQ(window.back()["_TotalScore"], replay->score);
+    EXPECT_EQ(watched.last()["_TotalScore"], replay->score);
+    const double end = (replay->startStep + replay->endStep) * eng::kFixedStep;
+    EXPECT_EQ(gameScene(watched.trace, end), gameScene(window, end));
+    EXPECT_EQ(verified(*replay, dir.path()),
+              "ok BasketBall_TimeAttack " + std::to_string(replay->score));
+}

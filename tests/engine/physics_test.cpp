@@ -265,6 +265,52 @@ TEST_F(Physics, TriggerEntryReachesBothSidesOnceAfterTheStep) {
     }
 }
 
+TEST_F(Physics, BoxTriggerHoldsABodyExactlyWhereTheirShapesOverlap) {
+    // A 2 x 1 x 1 box trigger, turned or not, and a sphere of the ball's radius put 2% of it
+    // inside or outside the box's face, edge or corner: only the shapes decide, not their
+    // bounds (every "outside" sphere off an edge or corner overlaps the box's bounds). Bullet
+    // rounds a box's edges and corners by its margin, 0.04 here: they are measured from the
+    // box shrunk by it. The last cases swap the roles: a box body beside a sphere trigger.
+    constexpr float r = kBallRadius, margin = 0.04f, reach = r + margin;
+    const glm::vec3 half{1.0f, 0.5f, 0.5f}, inner = half - margin;
+    const glm::vec3 edge = glm::normalize(glm::vec3(1, 1, 0)),
+                    corner = glm::normalize(glm::vec3(1, 1, 1));
+    struct Case {
+        const char* what;
+        float turnY;  // the trigger's turn about the vertical, in degrees
+        glm::vec3 at;
+        bool inside;
+        bool swapped = false;
+    };
+    const Case cases[] = {
+        {"the centre", 0, {0, 0, 0}, true},
+        {"just in at a face", 0, {1 + 0.98f * r, 0, 0}, true},
+        {"just off a face", 0, {1 + 1.02f * r, 0, 0}, false},
+        {"just in at an edge", 0, glm::vec3(inner.x, inner.y, 0) + 0.98f * reach * edge, true},
+        {"just off an edge", 0, glm::vec3(inner.x, inner.y, 0) + 1.02f * reach * edge, false},
+        {"just in at a corner", 0, inner + 0.98f * reach * corner, true},
+        {"just off a corner", 0, inner + 1.02f * reach * corner, false},
+        {"turned: its long side now along z", 90, {0, 0, 1 + 0.98f * r}, true},
+        {"turned: its short side now along x", 90, {0.5f + 1.02f * r, 0, 0}, false},
+        {"a box body just in a sphere trigger", 0, {0, 0, -0.5f - 0.98f * r}, true, true},
+        {"a box body just off a sphere trigger", 0, {0, 0, -0.5f - 1.02f * r}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& t = c.swapped ? staticBody("Hoop", Shape::sphere(r)) : trigger("Hoop", half);
+        t.getComponent<Collider>()->setTrigger(true);
+        t.transform().setEulerAngles({0, c.turnY, 0});
+        t.addComponent<EntryLog>(entries);
+        GameObject& body = engine.createObject("Ball");
+        body.transform().setPosition(c.at);
+        body.addComponent<Collider>(c.swapped ? Shape::box(half) : Shape::sphere(r));
+        body.addComponent<Rigidbody>(0.6f).setUseGravity(false);
+        steps(1);
+        EXPECT_EQ(entriesOf("Hoop").size(), c.inside ? 1u : 0u);
+        clear();
+    }
+}
+
 TEST_F(Physics, FastBallCrossingThinTriggerWithinOneStepEntersIt) {
     for (const bool continuous : {true, false}) {
         SCOPED_TRACE(continuous);

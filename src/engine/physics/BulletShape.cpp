@@ -64,4 +64,23 @@ btCollisionShape* buildShape(const Shape& shape, ShapeStore& store) {
     return root;
 }
 
+btCollisionAlgorithm* Dispatcher::findAlgorithm(const btCollisionObjectWrapper* a,
+                                                const btCollisionObjectWrapper* b,
+                                                btPersistentManifold* shared,
+                                                ebtDispatcherQueryType query) {
+    const bool trigger = !a->getCollisionObject()->hasContactResponse() ||
+                         !b->getCollisionObject()->hasContactResponse();
+    if (query == BT_CONTACT_POINT_ALGORITHMS && trigger) {
+        const int ta = a->getCollisionShape()->getShapeType();
+        const int tb = b->getCollisionShape()->getShapeType();
+        btCollisionAlgorithmConstructionInfo info(this, 0);
+        info.m_manifold = shared;
+        if (ta == SPHERE_SHAPE_PROXYTYPE && tb == BOX_SHAPE_PROXYTYPE)
+            return sphereBox_.CreateCollisionAlgorithm(info, a, b);
+        if (ta == BOX_SHAPE_PROXYTYPE && tb == SPHERE_SHAPE_PROXYTYPE)
+            return boxSphere_.CreateCollisionAlgorithm(info, a, b);
+    }
+    return btCollisionDispatcher::findAlgorithm(a, b, shared, query);
+}
+
 }  // namespace eng::physics_detail

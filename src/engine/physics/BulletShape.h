@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -50,6 +51,28 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 
   protected:
     void createPredictiveContacts(btScalar) override {}
+};
+
+// A trigger only asks whether a body overlaps it, and the floor's trigger holds every ball that
+// rolls on the court. Between a sphere and a box trigger the pair takes Bullet's sphere-box
+// algorithm, a clamp to the box, instead of the general convex one (GJK), which cost a tenth
+// of a game's step. Bodies that answer contacts keep the general algorithm: the solver sees no
+// difference.
+class Dispatcher final : public btCollisionDispatcher {
+  public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a,
+                                        const btCollisionObjectWrapper* b,
+                                        btPersistentManifold* shared,
+                                        ebtDispatcherQueryType query) override;
+
+  private:
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_, boxSphere_ = swapped();
+    static btSphereBoxCollisionAlgorithm::CreateFunc swapped() {
+        btSphereBoxCollisionAlgorithm::CreateFunc f;
+        f.m_swapped = true;
+        return f;
+    }
 };
 
 }  // namespace eng::physics_detail

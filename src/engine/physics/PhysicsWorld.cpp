@@ -254,6 +254,11 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    bool touches(const btCollisionObject& trigger, const btCollisionObject& other) const {
+        const TriggerPair pair{ownerOf(trigger), ownerOf(other)};
+        return std::find(touching.begin(), touching.end(), pair) != touching.end();
+    }
+
     void touch(const btCollisionObject& trigger, const btCollisionObject& other) {
         const Handle t = ownerOf(trigger), o = ownerOf(other);
         if (t != o) touching.push_back({t, o});
@@ -277,6 +282,9 @@ struct PhysicsWorld::Impl {
         for (const auto& t : entries) {
             btRigidBody& trigger = *t->body;
             if (!sweep.needsCollision(trigger.getBroadphaseHandle())) continue;
+            // One the body overlaps after the step is met already: a ball rolling on the
+            // floor's trigger would sweep it every step for nothing.
+            if (touches(trigger, body)) continue;
             btVector3 low, high, normal;
             trigger.getCollisionShape()->getAabb(trigger.getWorldTransform(), low, high);
             AabbExpand(low, high, castMin, castMax);
@@ -351,7 +359,7 @@ struct PhysicsWorld::Impl {
     // begins in a fresh process).
     struct Bullet {
         btDefaultCollisionConfiguration config{poolSizes()};
-        btCollisionDispatcher dispatcher{&config};
+        Dispatcher dispatcher{&config};
         btDbvtBroadphase broadphase;
         btSequentialImpulseConstraintSolver solver;
         DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/AngularBody2D.h"
+#include "engine/physics/BulletShape.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -615,4 +616,92 @@ TEST(PhysicsDeterminism, SameThrowsGiveBitIdenticalRunsInSeparateWorlds) {
     EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
     // The run is worth comparing: at least one throw went through the hoop.
     EXPECT_GE(first.back(), 1.0f);
+}
+
+namespace {
+
+// A court in a bare world of the engine's kind, and a ball thrown every 15 steps at the ring
+// from a little further to the side each time: some go in, some hit the board, the ring or
+// the wall, and they pile up on the floor. The record is every ball's transform and velocity
+// after each step, with the count of the sweeps the world skipped and of the steps in which
+// a sweep stopped a ball.
+struct CourtRun {
+    std::vector<float> record;
+    long skipped = 0, clamps = 0;
+};
+
+CourtRun playCourt(bool skipIdleSweeps) {
+    using namespace physics_detail;
+    btDefaultCollisionConfiguration config;
+    Dispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    world.setGravity(btVector3(0, kGravity, 0));
+    world.setSkipsIdleSweeps(skipIdleSweeps);
+    std::vector<ShapeStore> shapes(40);
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    const auto add = [&](const Shape& s, glm::vec3 at, float mass, bool trigger = false) {
+        btCollisionShape* shape = buildShape(s, shapes[bodies.size()]);
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+        info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), toBt(at));
+        info.m_restitution = 0.8f;
+        info.m_friction = 0.5f;
+        auto& b = *bodies.emplace_back(std::make_unique<btRigidBody>(info));
+        if (trigger)
+            b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        world.addRigidBody(&b);
+        return &b;
+    };
+    add(Shape::plane({0, 1, 0}), {}, 0);
+    add(Shape::box({30, 0.05f, 30}), {0, 0.05f, 0}, 0, true);
+    add(Shape::box({6, 4, 0.25f}), {0, 4, 9}, 0);
+    add(Shape::box({0.25f, 4, 9}), {4, 4, 0}, 0);
+    add(Shape::box({1.2f, 0.8f, 0.05f}), {0, 3.6f, 7.0f}, 0);
+    add(Shape::ring(0.5f, 0.03f, 16), {0, 3.0f, 6.4f}, 0);
+    std::vector<btRigidBody*> balls;
+    CourtRun run;
+    for (int step = 0; step < 500; ++step) {
+        if (step % 15 == 0 && balls.size() < 16) {
+            const float k = static_cast<float>(balls.size());
+            btRigidBody* b = add(Shape::sphere(0.3f), {0.1f * k - 0.8f, 1.5f, 0}, 0.6f);
+            b->setCcdMotionThreshold(0.05f);
+            b->setCcdSweptSphereRadius(0.24f);
+            b->setActivationState(DISABLE_DEACTIVATION);
+            b->setLinearVelocity(btVector3(0.8f - 0.1f * k, 9.6f + 0.1f * k, 6.3f));
+            balls.push_back(b);
+        }
+        world.stepSimulation(kDt, 0, kDt);
+        bool clamped = false;
+        for (const btRigidBody* b : balls) {
+            const btTransform& t = b->getWorldTransform();
+            for (int i = 0; i < 3; ++i)
+                run.record.insert(
+                    run.record.end(),
+                    {t.getOrigin()[i], t.getBasis()[i][0], t.getBasis()[i][1], t.getBasis()[i][2],
+                     b->getLinearVelocity()[i], b->getAngularVelocity()[i]});
+            clamped = clamped || b->getHitFraction() == 0;
+        }
+        run.clamps += clamped ? 1 : 0;
+    }
+    run.skipped = world.sweepsSkipped();
+    for (const auto& b : bodies) world.removeRigidBody(b.get());
+    return run;
+}
+
+}  // namespace
+
+TEST(PhysicsDeterminism, SkippingSweepsThatMeetNothingChangesNoBit) {
+    const CourtRun skipping = playCourt(true), sweepingAll = playCourt(false);
+    ASSERT_EQ(skipping.record.size(), sweepingAll.record.size());
+    EXPECT_EQ(std::memcmp(skipping.record.data(), sweepingAll.record.data(),
+                          skipping.record.size() * sizeof(float)),
+              0);
+    // Both kinds of step happened: sweeps skipped, and sweeps that stopped a ball.
+    EXPECT_GT(skipping.skipped, 500);
+    EXPECT_EQ(sweepingAll.skipped, 0);
+    EXPECT_GT(skipping.clamps, 10);
+    EXPECT_EQ(skipping.clamps, sweepingAll.clamps);
 }

@@ -83,4 +83,103 @@ btCollisionAlgorithm* Dispatcher::findAlgorithm(const btCollisionObjectWrapper* 
     return btCollisionDispatcher::findAlgorithm(a, b, shared, query);
 }
 
+namespace {
+
+// Room for the sweep's own tolerances: Bullet counts a sweep as touching within a millimetre,
+// and shapes carry their margins.
+constexpr btScalar kSweepSlack = 0.05f;
+
+// Where the step takes a body's origin if nothing stops it, as Bullet predicts it.
+btVector3 endOfStep(const btRigidBody& body, btScalar timeStep) {
+    return body.getWorldTransform().getOrigin() + body.getLinearVelocity() * timeStep;
+}
+
+// A radius about the body's origin that holds its shape however it turns.
+btScalar reachAboutOrigin(const btCollisionShape& shape) {
+    if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+        return static_cast<const btSphereShape&>(shape).getRadius();
+    btVector3 centre;
+    btScalar radius;
+    shape.getBoundingSphere(centre, radius);
+    return centre.length() + radius;
+}
+
+}  // namespace
+
+void DynamicsWorld::findReaches(btScalar timeStep) {
+    reaches_.clear();
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        const btCollisionObject* o = m_collisionObjects[i];
+        if (!o->hasContactResponse()) continue;  // a sweep passes through triggers
+        const btCollisionShape* shape = o->getCollisionShape();
+        Reach r{o, nullptr, {}, {}};
+        if (shape->getShapeType() == STATIC_PLANE_PROXYTYPE) {
+            r.plane = static_cast<const btStaticPlaneShape*>(shape);
+        } else if (const btRigidBody* body = btRigidBody::upcast(o);
+                   body && body->isActive() && !body->isStaticOrKinematicObject()) {
+            // It moves within this step, before or after the sweeps that meet it: anywhere
+            // its shape passes from here to where the step takes it (a sweep that stops it
+            // early leaves it on the way).
+            const btVector3 a = o->getWorldTransform().getOrigin(), b = endOfStep(*body, timeStep);
+            const btScalar radius = reachAboutOrigin(*shape);
+            r.low = a;
+            r.low.setMin(b);
+            r.high = a;
+            r.high.setMax(b);
+            r.low -= btVector3(radius, radius, radius);
+            r.high += btVector3(radius, radius, radius);
+        } else {
+            shape->getAabb(o->getWorldTransform(), r.low, r.high);
+        }
+        reaches_.push_back(r);
+    }
+}
+
+bool DynamicsWorld::sweepMeetsNothing(const btRigidBody& body, btScalar timeStep) const {
+    const btVector3 from = body.getWorldTransform().getOrigin(), end = endOfStep(body, timeStep);
+    const btScalar reach = body.getCcdSweptSphereRadius() + kSweepSlack;
+    btVector3 low = from, high = from;
+    low.setMin(end);
+    high.setMax(end);
+    low -= btVector3(reach, reach, reach);
+    high += btVector3(reach, reach, reach);
+    for (const Reach& r : reaches_) {
+        if (r.object == &body) continue;
+        if (r.plane) {
+            // The sweep's centre runs straight, so its nearest point to the plane is an end.
+            const btTransform& t = r.object->getWorldTransform();
+            const btVector3 n = t.getBasis() * r.plane->getPlaneNormal();
+            const btScalar d = n.dot(t.getOrigin()) + r.plane->getPlaneConstant();
+            if (n.dot(from) - d <= reach || n.dot(end) - d <= reach) return false;
+        } else if (TestAabbAgainstAabb2(low, high, r.low, r.high)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void DynamicsWorld::integrateTransforms(btScalar timeStep) {
+    if (!skipsIdleSweeps_) {
+        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+        return;
+    }
+    findReaches(timeStep);
+    switchedOff_.clear();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body->isActive() || body->isStaticOrKinematicObject() ||
+            body->getCcdMotionThreshold() == 0)
+            continue;
+        // A body that moves less than its threshold is not swept anyway.
+        const btScalar motion2 = (body->getLinearVelocity() * timeStep).length2();
+        if (motion2 <= body->getCcdSquareMotionThreshold() || !sweepMeetsNothing(*body, timeStep))
+            continue;
+        switchedOff_.emplace_back(body, body->getCcdMotionThreshold());
+        ++sweepsSkipped_;
+        body->setCcdMotionThreshold(0);
+    }
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    for (const auto& [body, threshold] : switchedOff_) body->setCcdMotionThreshold(threshold);
+}
+
 }  // namespace eng::physics_detail

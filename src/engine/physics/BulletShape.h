@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
@@ -45,12 +46,38 @@ btCollisionShape* buildShape(const Shape& shape, ShapeStore& store);
 // of its restitution squared, depending on where in a step it happened to land. Without the
 // predictive contacts the clamp alone stops it at the contact with its speed, and the contact
 // of the next step bounces it with the colliders' restitution.
+//
+// Bullet sweeps every body that moves further than its threshold in a step against the whole
+// world, and most of those sweeps, a ball high in the air or rolling across an empty court,
+// can meet nothing. A body whose sweep provably meets nothing that answers contacts has it
+// switched off for that step: a sweep that meets nothing leaves the step whole, so Bullet
+// moves the body just as it would have, and every other sweep runs as before.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
   public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    // On by default; off sweeps every fast body, to show that skipping changes nothing.
+    void setSkipsIdleSweeps(bool on) { skipsIdleSweeps_ = on; }
+    long sweepsSkipped() const { return sweepsSkipped_; }
+
   protected:
     void createPredictiveContacts(btScalar) override {}
+    void integrateTransforms(btScalar timeStep) override;
+
+  private:
+    // Where a body that answers contacts can be while the step moves the bodies one by one:
+    // a plane, or bounds that hold it both where it is and where it is going.
+    struct Reach {
+        const btCollisionObject* object;
+        const btStaticPlaneShape* plane;
+        btVector3 low, high;
+    };
+    void findReaches(btScalar timeStep);
+    bool sweepMeetsNothing(const btRigidBody& body, btScalar timeStep) const;
+    std::vector<Reach> reaches_;
+    std::vector<std::pair<btRigidBody*, btScalar>> switchedOff_;
+    bool skipsIdleSweeps_ = true;
+    long sweepsSkipped_ = 0;
 };
 
 // A trigger only asks whether a body overlaps it, and the floor's trigger holds every ball that

@@ -279,8 +279,8 @@ struct PhysicsWorld::Impl {
         sphere.getAabb(btTransform::getIdentity(), castMin, castMax);
         sweep.self = &body;
         sweep.hits.clear();
-        for (const auto& t : entries) {
-            btRigidBody& trigger = *t->body;
+        for (btRigidBody* t : triggers) {
+            btRigidBody& trigger = *t;
             if (!sweep.needsCollision(trigger.getBroadphaseHandle())) continue;
             // One the body overlaps after the step is met already: a ball rolling on the
             // floor's trigger would sweep it every step for nothing.
@@ -314,6 +314,9 @@ struct PhysicsWorld::Impl {
             if (aTrigger) touch(a, b);
             if (bTrigger) touch(b, a);
         }
+        triggers.clear();
+        for (const auto& e : entries)
+            if (isTrigger(*e->body)) triggers.push_back(e->body.get());
         for (const auto& e : entries) {
             const btRigidBody& body = *e->body;
             const btScalar radius = body.getCcdSweptSphereRadius();
@@ -387,6 +390,7 @@ struct PhysicsWorld::Impl {
     std::vector<Handle> angularBodies;
     std::vector<TriggerPair> inside, touching, entered;
     TriggerSweep sweep{nullptr};
+    std::vector<btRigidBody*> triggers;  // this step's, in creation order
 };
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {

@@ -1,5 +1,6 @@
-// A bare Bullet world set up as the engine's physics world runs one: gravity 12, static bounds
-// not refreshed every step, one 0.02 s step at a time. The floor the benchmarks compare with.
+// A bare Bullet world set up as the engine's physics world runs one (its world and dispatcher):
+// gravity 12, static bounds not refreshed every step, one 0.02 s step at a time. The floor the
+// benchmarks compare with.
 #pragma once
 
 #include <deque>
@@ -10,7 +11,7 @@
 
 struct BareBulletWorld {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    eng::physics_detail::Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     eng::physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

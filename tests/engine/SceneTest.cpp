@@ -130,6 +130,54 @@ TEST_F(SceneFixture, AComponentHiddenOrDisabledBeforeItsStartStartsWhenBackAfter
     }
 }
 
+namespace {
+// A kind with none of the passes' hooks, and one of its kind that has one of them.
+class Quiet : public Component {
+  public:
+    void start() override {
+        if (gLog) gLog->push_back("quiet.start");
+    }
+};
+class LaterVoice : public Quiet {
+  public:
+    void update() override {
+        if (gLog) gLog->push_back("voice.update");
+    }
+};
+class Still : public Component {};
+}  // namespace
+
+TEST_F(SceneFixture, AKindLackingAHookLeavesThatPassAndOthersOfTheirOwnKindStayInIt) {
+    // The quiet ones are found to lack the hooks and are left out from then on; the recorder
+    // after them keeps its place, and so does a later kind built on the quiet one.
+    engine.createObject("Q1").addComponent<Quiet>();
+    engine.createObject("R").addComponent<Recorder>("r");
+    engine.createObject("Q2").addComponent<Quiet>();
+    engine.frame(kFixedStep);
+    engine.frame(kFixedStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"r.awake", "r.enable", "quiet.start", "r.start",
+                                             "quiet.start", "r.fixed", "r.update", "r.gui",
+                                             "r.fixed", "r.update", "r.gui"}));
+    clearLog();
+    engine.createObject("Q3").addComponent<Quiet>();
+    engine.createObject("V").addComponent<LaterVoice>();
+    engine.createObject("R2").addComponent<Recorder>("r2");
+    engine.frame(kFixedStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"r2.awake", "r2.enable", "quiet.start", "quiet.start",
+                                             "r2.start", "r.fixed", "r2.fixed", "r.update",
+                                             "voice.update", "r2.update", "r.gui", "r2.gui"}));
+    // One more of a kind known to lack some hooks joins the pass of the hook it has, and a
+    // new kind found lacking that hook takes no other kind out of it.
+    engine.createObject("V2").addComponent<LaterVoice>();
+    engine.createObject("S").addComponent<Still>();
+    for (int frame = 0; frame < 2; ++frame) {
+        clearLog();
+        engine.frame(kFixedStep);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "voice.update"), 2) << "frame " << frame;
+        EXPECT_EQ(std::count(log.begin(), log.end(), "r.update"), 1) << "frame " << frame;
+    }
+}
+
 TEST_F(SceneFixture, DestructionIsDeferredToTheEndOfTheFrameAndRefsGoUnset) {
     GameObject& ball = engine.createObject("Ball");
     GameObject& shadow = engine.createObject("Shadow", &ball);

@@ -82,6 +82,23 @@ TEST_F(GuiPassTest, HooksDrawUnderTheGuiColourWhichEachPassResets) {
     engine.removeSystem(&later);
 }
 
+TEST_F(GuiPassTest, APainterThatKeepsNothingShowsNothingAndTheHooksAreLeftOut) {
+    struct Counting : Component {
+        int guis = 0, updates = 0;
+        void update() override { ++updates; }
+        void onGui() override { ++guis; }
+    };
+    auto& hud = engine.createObject("Hud").addComponent<Counting>();
+    graphics.headlessPainter()->setRecording(false);
+    engine.frame(kFixedStep);
+    engine.frame(kFixedStep);
+    EXPECT_EQ(hud.updates, 2);
+    EXPECT_EQ(hud.guis, 0) << "nothing the hook draws goes anywhere";
+    graphics.headlessPainter()->setRecording(true);
+    engine.frame(kFixedStep);
+    EXPECT_EQ(hud.guis, 1) << "a kept list sees what the hooks draw";
+}
+
 TEST_F(GuiPassTest, LabelsAreMeasuredWithoutTheirMarkup) {
     const TextStyle style{.fontSize = 24};
     const glm::vec2 plain = graphics.painter().measureText(" Target 3 Goals in 15 seconds.", style);

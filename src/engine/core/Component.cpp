@@ -12,6 +12,18 @@
 
 namespace eng {
 
+void Component::fixedUpdate() {
+    hooksLacking_ |= FixedUpdateHook;
+}
+
+void Component::update() {
+    hooksLacking_ |= UpdateHook;
+}
+
+void Component::onGui() {
+    hooksLacking_ |= GuiHook;
+}
+
 Transform& Component::transform() const {
     return owner_->transform();
 }

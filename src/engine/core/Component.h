@@ -27,12 +27,6 @@ class Component {
     virtual void awake() {}
     // Called once before the component's first fixed step or frame.
     virtual void start() {}
-    // Each 0.02 s physics step, before the physics world steps.
-    virtual void fixedUpdate() {}
-    // Once per frame, after the fixed steps.
-    virtual void update() {}
-    // Immediate-mode GUI pass, once per frame after the 3D scene is drawn.
-    virtual void onGui() {}
     // A collider of this object (a trigger) was entered by another object's collider.
     virtual void onTriggerEnter(GameObject& /*other*/) {}
     virtual void onEnable() {}
@@ -61,8 +55,22 @@ class Component {
     Component() = default;
 
   private:
+    // The engine's passes, overridden by the components that take part in them:
+    //   fixedUpdate: each 0.02 s physics step, before the physics world steps;
+    //   update: once per frame, after the fixed steps;
+    //   onGui: the immediate-mode GUI pass, once per frame after the 3D scene is drawn. It
+    //     only draws: a frame whose drawing goes nowhere (headless) leaves it out.
+    // The base's do nothing but note that this component has no such hook, and the engine
+    // leaves it out of that pass from then on. They are private so that no override calls
+    // them (which would take its own component out of the pass).
+    virtual void fixedUpdate();
+    virtual void update();
+    virtual void onGui();
+
     friend class GameObject;
     friend class Engine;
+    enum Hook : unsigned char { FixedUpdateHook = 1, UpdateHook = 2, GuiHook = 4 };
+    unsigned char hooksLacking_ = 0;
     GameObject* owner_ = nullptr;
     Handle handle_;
     bool enabled_ = true;

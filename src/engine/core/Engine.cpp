@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/Log.h"
@@ -14,7 +17,14 @@ namespace eng {
 
 namespace {
 Engine* gEngine = nullptr;
+
+// The hooks of the passes that each kind of component lacks, learnt from the first call of
+// one: a property of the kind, the same in every engine.
+unsigned char& hooksLacking(const std::type_info& kind) {
+    static std::unordered_map<std::type_index, unsigned char> lacking;
+    return lacking[kind];
 }
+}  // namespace
 
 void* resolveHandle(Handle h) {
     return gEngine ? gEngine->handles().get(h) : nullptr;
@@ -80,7 +90,7 @@ Engine::~Engine() {
             if (c->awoken_) c->onDestroy();
     for (const auto& o : objects_)
         for (const auto& c : o->components_) routines_.stopFor(c->handle_);
-    components_.clear();
+    for (Pass* pass : {&fixedUpdates_, &updates_, &guis_}) pass->members.clear();
     objects_.clear();
     http_.reset();
     trace_.close();
@@ -197,7 +207,9 @@ GameObject* Engine::findPath(std::string_view path) const {
 }
 
 void Engine::componentAdded(Component& c) {
-    components_.push_back(&c);
+    const unsigned char lacking = hooksLacking(typeid(c));
+    for (Pass* pass : {&fixedUpdates_, &updates_, &guis_})
+        if (!(lacking & pass->lacking)) pass->members.push_back(&c);
     if (building()) {
         awakeQueue_.push_back(c.handle_);
     } else if (c.owner_->activeInHierarchy_) {
@@ -301,7 +313,9 @@ void Engine::runStarts() {
 //      seconds, frames, conditions or downloads resume.
 //   5. destroyed objects are removed (their routines end first), then a scene load asked for
 //      during the frame takes place.
-//   6. drawing: the 3D scene, the immediate-mode GUI (`onGui()`), then the retained UI on top.
+//   6. drawing: the 3D scene, the immediate-mode GUI (`onGui()`, left out when what it draws
+//      goes nowhere: headless, unless a test keeps the painter's list), then the retained UI
+//      on top.
 // Headless, the frame's time is the fixed clock, so a run depends on its input alone.
 namespace {
 constexpr double kPrefsRetrySeconds = 2.0;
@@ -312,6 +326,27 @@ constexpr double kPrefsRetrySeconds = 2.0;
 bool Engine::runs(const Component* c) {
     return c && c->started_ && c->enabled_ && c->owner_ && c->owner_->activeInHierarchy_ &&
            !c->owner_->destroyPending_;
+}
+
+// Components created during the pass join from the next one. A component found to lack the
+// hook takes every one of its kind out of the pass, and none of that kind joins it again.
+void Engine::runPass(Pass& pass) {
+    std::vector<Component*>& members = pass.members;
+    const std::size_t n = members.size();
+    bool learnt = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = members[i];
+        if (!runs(c)) continue;
+        (c->*pass.hook)();
+        if (c->hooksLacking_ & pass.lacking) {
+            hooksLacking(typeid(*c)) |= pass.lacking;
+            members[i] = nullptr;
+            learnt = true;
+        }
+    }
+    if (learnt)
+        std::erase_if(members,
+                      [&](Component* c) { return !c || hooksLacking(typeid(*c)) & pass.lacking; });
 }
 
 void Engine::frame(double elapsed) {
@@ -335,11 +370,7 @@ void Engine::frame(double elapsed) {
         fixedTime_ = static_cast<double>(fixedStepCount_) * kFixedStep;
         if (stepInputSampled) stepInputSampled(fixedStepCount_);
         runStarts();
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (runs(c)) c->fixedUpdate();
-        }
+        runPass(fixedUpdates_);
         for (System* sys : systems_) sys->fixedStep(kFixedStep);
         for (System* sys : systems_) sys->afterFixedStep();
         inFixedStep_ = false;
@@ -348,13 +379,7 @@ void Engine::frame(double elapsed) {
     frameTime_ = config_.headless ? fixedTime_ : std::max(frameTime_, frameEnd);
 
     runStarts();
-    {
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (runs(c)) c->update();
-        }
-    }
+    runPass(updates_);
     http_->poll();
     // Preferences that a full disk refused are written once it has room again.
     if (prefs_ && prefs_->hasUnsaved() && frameTime_ >= nextPrefsRetry_) {
@@ -380,11 +405,8 @@ void Engine::startClockAt(long steps, double frameTime) {
 void Engine::renderFrame() {
     for (System* sys : systems_) sys->render3D();
     for (System* sys : systems_) sys->beginGui();
-    const std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (runs(c)) c->onGui();
-    }
+    if (std::all_of(systems_.begin(), systems_.end(), [](System* s) { return s->guiSeen(); }))
+        runPass(guis_);
     for (System* sys : systems_) sys->endGui();
     for (System* sys : systems_) sys->renderUi();
 }
@@ -413,7 +435,8 @@ void Engine::removeDestroyed() {
                 gone.insert(c.get());
             }
         }
-        std::erase_if(components_, [&](Component* c) { return gone.contains(c); });
+        for (Pass* pass : {&fixedUpdates_, &updates_, &guis_})
+            std::erase_if(pass->members, [&](Component* c) { return gone.contains(c); });
         std::erase_if(objects_,
                       [](const std::unique_ptr<GameObject>& o) { return o->destroyPending_; });
     }

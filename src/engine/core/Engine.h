@@ -55,6 +55,10 @@ class System {
     // An object is about to be removed.
     virtual void objectDestroyed(GameObject& /*object*/) {}
     // Drawing, in this order, once per frame after logic, destruction and scene loading.
+    // Whether what the onGui hooks draw goes anywhere: when a system says it does not (a GUI
+    // pass on a painter that keeps nothing), the engine leaves the hooks out, since all they
+    // do is draw. Its own drawing hooks still run.
+    virtual bool guiSeen() const { return true; }
     virtual void render3D() {}
     virtual void beginGui() {}
     virtual void endGui() {}
@@ -197,6 +201,13 @@ class Engine {
 
   private:
     static bool runs(const Component* c);
+    // The components that take part in one of the per-step or per-frame passes.
+    struct Pass {
+        void (Component::*hook)();
+        unsigned char lacking;  // the component's mark for "has no such hook"
+        std::vector<Component*> members;
+    };
+    void runPass(Pass& pass);
     void runStarts();
     void removeDestroyed();
     void removeObject(GameObject& o);
@@ -215,8 +226,11 @@ class Engine {
     Signal<const std::string&> sceneLoaded_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    // Every component in creation order; slots of removed ones are null until compaction.
-    std::vector<Component*> components_;
+    // Each pass's components in creation order: every component, until the first call of a
+    // hook it does not have takes it out of that pass.
+    Pass fixedUpdates_{&Component::fixedUpdate, Component::FixedUpdateHook, {}};
+    Pass updates_{&Component::update, Component::UpdateHook, {}};
+    Pass guis_{&Component::onGui, Component::GuiHook, {}};
     std::vector<Handle> awakeQueue_;
     std::vector<Handle> startQueue_;
     // How many of the start queue's first entries were last found waiting, and the count of

@@ -48,6 +48,8 @@ class Gui {
 class GuiPass : public System {
   public:
     explicit GuiPass(Painter2D& painter) : painter_(painter) {}
+    // A painter that keeps nothing (headless, no list kept) shows nothing of the hooks.
+    bool guiSeen() const override { return !painter_.drawsNothing(); }
     void beginGui() override;
     void endGui() override;
 

@@ -93,6 +93,23 @@ TEST_F(AudioTest, ClipsLoadByPathWithTheirLength) {
     EXPECT_TRUE(device->silent());
 }
 
+TEST(AudioFileLength, IsReadAgainOnceTheFileChanges) {
+    TempDir dir;
+    for (const char* name : {"tone.ogg", "tone.wav"}) {
+        const std::filesystem::path file = dir.path() / name;
+        writeTone(file, 1.0, 22050);
+        ASSERT_TRUE(soundFileLength(file)) << name;
+        EXPECT_NEAR(*soundFileLength(file), 1.0, 1e-3) << name;
+        writeTone(file, 0.25, 22050);
+        ASSERT_TRUE(soundFileLength(file)) << name;
+        EXPECT_NEAR(*soundFileLength(file), 0.25, 1e-3) << name << ": the new file's length";
+        std::ofstream(file, std::ios::trunc) << "not a sound any more";
+        EXPECT_FALSE(soundFileLength(file)) << name;
+        std::filesystem::remove(file);
+        EXPECT_FALSE(soundFileLength(file)) << name;
+    }
+}
+
 TEST_F(AudioTest, AClipPlaysForItsLengthInGameTime) {
     AudioSource& s = source("OneShotPlayer");
     EXPECT_FALSE(s.isPlaying());

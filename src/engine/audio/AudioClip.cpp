@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 namespace eng {
 
@@ -84,7 +86,8 @@ std::optional<double> soundFileLength(const std::uint8_t* data, std::size_t size
     return std::nullopt;
 }
 
-std::optional<double> soundFileLength(const std::filesystem::path& file) {
+namespace {
+std::optional<double> readSoundFileLength(const std::filesystem::path& file) {
     char magic[4] = {};
     {
         std::ifstream in(file, std::ios::binary);
@@ -97,6 +100,35 @@ std::optional<double> soundFileLength(const std::filesystem::path& file) {
     }
     if (std::memcmp(magic, "RIFF", 4) == 0) return wavLength(SDL_RWFromFile(file.c_str(), "rb"));
     return std::nullopt;
+}
+}  // namespace
+
+std::optional<double> soundFileLength(const std::filesystem::path& file) {
+    // Every scene load asks for its sounds again, and an OGG file's headers (its codebooks)
+    // take a while to read: a file's length is read once a process, for as long as the file
+    // keeps its size and time of change.
+    struct Known {
+        std::uintmax_t size;
+        std::filesystem::file_time_type changed;
+        std::optional<double> length;
+    };
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, Known> known;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) return std::nullopt;
+    const std::filesystem::file_time_type changed = std::filesystem::last_write_time(file, error);
+    if (error) return std::nullopt;
+    {
+        const std::lock_guard lock(mutex);
+        if (auto it = known.find(file);
+            it != known.end() && it->second.size == size && it->second.changed == changed)
+            return it->second.length;
+    }
+    const std::optional<double> length = readSoundFileLength(file);
+    const std::lock_guard lock(mutex);
+    known.insert_or_assign(file, Known{size, changed, length});
+    return length;
 }
 
 }  // namespace eng

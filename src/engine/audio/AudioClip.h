@@ -40,7 +40,7 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 // and rate; none for anything else or a file that does not decode.
 std::optional<double> soundFileLength(const std::uint8_t* data, std::size_t size);
 // The same for a sound file on disk, reading only what the length needs (an OGG file's headers
-// and its last page).
+// and its last page), once a process while the file stays as it is.
 std::optional<double> soundFileLength(const std::filesystem::path& file);
 
 }  // namespace eng

@@ -20,13 +20,22 @@ AudioDevice::~AudioDevice() {
 AudioClipPtr AudioDevice::load(std::string_view path) {
     if (auto it = clips_.find(path); it != clips_.end()) return it->second;
     AudioClipPtr clip;
-    if (auto bytes = engine_.resources().bytes(path, {".ogg", ".wav", ""})) {
+    bool found = false;
+    if (silent()) {
+        // Nothing is heard, so no samples are kept: only the length is read, from the file.
+        if (auto file = engine_.resources().locate(path, {".ogg", ".wav", ""})) {
+            found = true;
+            if (const auto length = soundFileLength(*file))
+                clip = decode(std::string(path), *length, {});
+        }
+    } else if (auto bytes = engine_.resources().bytes(path, {".ogg", ".wav", ""})) {
+        found = true;
         if (const auto length = soundFileLength(bytes->data(), bytes->size()))
             clip = decode(std::string(path), *length, std::move(*bytes));
-        if (!clip)
-            logOnce("audio-decode:" + std::string(path),
-                    "sound '" + std::string(path) + "' does not decode");
     }
+    if (found && !clip)
+        logOnce("audio-decode:" + std::string(path),
+                "sound '" + std::string(path) + "' does not decode");
     // A failure is remembered too, so a missing sound asked for on every basket costs nothing.
     clips_.emplace(std::string(path), clip);
     return clip;

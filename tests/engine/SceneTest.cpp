@@ -206,6 +206,41 @@ TEST_F(SceneFixture, DestructionIsDeferredToTheEndOfTheFrameAndRefsGoUnset) {
     EXPECT_NE(other.handle(), ballRef.handle());
 }
 
+namespace {
+// Takes another object with it when it goes.
+class Companion : public Component {
+  public:
+    GameObject* other = nullptr;
+    void onDestroy() override {
+        if (gLog) gLog->push_back("companion.destroy");
+        if (other) Engine::instance().destroy(*other);
+    }
+};
+}  // namespace
+
+TEST_F(SceneFixture, AnObjectDestroyedByAnotherOnesOnDestroyGoesWithItsOwnOnDestroy) {
+    GameObject& cart = engine.createObject("Cart");
+    GameObject& horse = engine.createObject("Horse");
+    GameObject& saddle = engine.createObject("Saddle", &horse);
+    auto& rec = horse.addComponent<Recorder>("horse");
+    saddle.addComponent<Recorder>("saddle");
+    cart.addComponent<Companion>().other = &horse;
+    engine.frame(kFixedStep);
+    Ref<Recorder> horseRef = &rec;
+    clearLog();
+    engine.destroy(cart);
+    engine.frame(kFixedStep);
+    // Removed before the frame's drawing, like the cart.
+    EXPECT_EQ(log, (std::vector<std::string>{"horse.fixed", "saddle.fixed", "horse.update",
+                                             "saddle.update", "companion.destroy", "horse.destroy",
+                                             "saddle.destroy"}));
+    EXPECT_FALSE(horseRef.isSet());
+    EXPECT_EQ(engine.objectCount(), 0u);
+    clearLog();
+    engine.frame(kFixedStep);
+    EXPECT_TRUE(log.empty()) << "nothing of them is left in the passes";
+}
+
 TEST_F(SceneFixture, SceneLoadIsDeferredAndKeepsPersistentObjects) {
     engine.registerScene("Menu", [](Engine& e) { e.createObject("MenuPanel"); });
     engine.registerScene("Game", [](Engine& e) { e.createObject("Court"); });

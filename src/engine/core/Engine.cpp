@@ -8,7 +8,6 @@
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -417,28 +416,28 @@ void Engine::removeObject(GameObject& o) {
 }
 
 void Engine::removeDestroyed() {
-    // onDestroy may destroy more objects; repeat until nothing is pending.
+    // onDestroy may destroy more objects: those go in the next round, with their own onDestroy.
     while (hasDestroyed_) {
         hasDestroyed_ = false;
         std::vector<GameObject*> doomed;
         for (const auto& o : objects_)
             if (o->destroyPending_) doomed.push_back(o.get());
+        std::sort(doomed.begin(), doomed.end());
+        const auto isDoomed = [&](const GameObject* o) {
+            return std::binary_search(doomed.begin(), doomed.end(), o);
+        };
         for (GameObject* o : doomed)
             for (std::size_t i = 0; i < o->components_.size(); ++i)
                 if (o->components_[i]->awoken_) o->components_[i]->onDestroy();
         for (GameObject* o : doomed) removeObject(*o);
-        std::unordered_set<const Component*> gone;
         for (GameObject* o : doomed) {
-            if (o->parent_ && !o->parent_->destroyPending_) o->detachFromParent();
-            for (const auto& c : o->components_) {
-                handles_.remove(c->handle_);
-                gone.insert(c.get());
-            }
+            if (o->parent_ && !isDoomed(o->parent_)) o->detachFromParent();
+            for (const auto& c : o->components_) handles_.remove(c->handle_);
         }
         for (Pass* pass : {&fixedUpdates_, &updates_, &guis_})
-            std::erase_if(pass->members, [&](Component* c) { return gone.contains(c); });
+            std::erase_if(pass->members, [&](const Component* c) { return isDoomed(c->owner_); });
         std::erase_if(objects_,
-                      [](const std::unique_ptr<GameObject>& o) { return o->destroyPending_; });
+                      [&](const std::unique_ptr<GameObject>& o) { return isDoomed(o.get()); });
     }
 }
 

@@ -65,37 +65,41 @@ void Input::View::sample() {
     });
     for (Touch& t : touches) t.phase = TouchPhase::Stationary;
 
-    std::vector<int> changed;  // fingers that already got a new phase this time
-    std::deque<Pending> later;
-    for (const Pending& e : pending) {
-        const bool busy = std::find(changed.begin(), changed.end(), e.fingerId) != changed.end();
-        auto it = std::find_if(touches.begin(), touches.end(),
-                               [&](const Touch& t) { return t.fingerId == e.fingerId; });
-        if (busy) {
-            // Consecutive moves coalesce into one; anything else keeps its own turn.
-            if (it != touches.end() && it->phase == TouchPhase::Moved &&
-                e.phase == TouchPhase::Moved &&
-                std::none_of(later.begin(), later.end(),
-                             [&](const Pending& p) { return p.fingerId == e.fingerId; })) {
-                it->position = e.position;
-            } else {
-                later.push_back(e);
+    // Most steps have no event waiting: then nothing is looked at (or allocated).
+    if (!pending.empty()) {
+        std::vector<int> changed;  // fingers that already got a new phase this time
+        std::deque<Pending> later;
+        for (const Pending& e : pending) {
+            const bool busy =
+                std::find(changed.begin(), changed.end(), e.fingerId) != changed.end();
+            auto it = std::find_if(touches.begin(), touches.end(),
+                                   [&](const Touch& t) { return t.fingerId == e.fingerId; });
+            if (busy) {
+                // Consecutive moves coalesce into one; anything else keeps its own turn.
+                if (it != touches.end() && it->phase == TouchPhase::Moved &&
+                    e.phase == TouchPhase::Moved &&
+                    std::none_of(later.begin(), later.end(),
+                                 [&](const Pending& p) { return p.fingerId == e.fingerId; })) {
+                    it->position = e.position;
+                } else {
+                    later.push_back(e);
+                }
+                continue;
             }
-            continue;
+            if (e.phase == TouchPhase::Began) {
+                // A finger that goes down again without having lifted starts over.
+                if (it != touches.end()) touches.erase(it);
+                touches.push_back({e.fingerId, e.position, TouchPhase::Began});
+            } else if (it == touches.end()) {
+                continue;  // a move or lift of a finger that never went down: nothing to report
+            } else {
+                it->phase = e.phase;
+                it->position = e.position;
+            }
+            changed.push_back(e.fingerId);
         }
-        if (e.phase == TouchPhase::Began) {
-            // A finger that goes down again without having lifted starts over.
-            if (it != touches.end()) touches.erase(it);
-            touches.push_back({e.fingerId, e.position, TouchPhase::Began});
-        } else if (it == touches.end()) {
-            continue;  // a move or lift of a finger that never went down: nothing to report
-        } else {
-            it->phase = e.phase;
-            it->position = e.position;
-        }
-        changed.push_back(e.fingerId);
+        pending = std::move(later);
     }
-    pending = std::move(later);
 
     backPressed = pendingBack > 0;
     if (pendingBack > 0) --pendingBack;

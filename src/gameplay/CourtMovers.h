@@ -42,8 +42,10 @@ class Stand : public eng::Component {
     void fixedUpdate() override;
 };
 
+// A spinner of the scenery: only seen.
 class rotation : public eng::Component {
   public:
+    rotation() { setOnlyLooks(true); }
     float z = 6.5f;
     void update() override;
 };

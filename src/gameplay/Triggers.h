@@ -16,8 +16,10 @@ class FloorCollider : public eng::Component {
     void onTriggerEnter(eng::GameObject& other) override;
 };
 
+// The pennant's swing: only seen.
 class pendulam : public eng::Component {
   public:
+    pendulam() { setOnlyLooks(true); }
     float velocityThreshHolde = 40.0f;  // degrees per second
     float oneSideRangeInAngle = 30.0f;  // swing limit in degrees
     bool mRotationWay = false;

@@ -178,6 +178,29 @@ TEST_F(SceneFixture, AKindLackingAHookLeavesThatPassAndOthersOfTheirOwnKindStayI
     }
 }
 
+TEST_F(SceneFixture, WhatOnlyLooksIsKeptUpWhileSomeoneLooksAtTheScene) {
+    struct Onlooker : System {
+        bool showsScene() const override { return true; }
+    } onlooker;
+    GameObject& flag = engine.createObject("Flag");
+    flag.addComponent<Recorder>("flag").setOnlyLooks(true);
+    engine.createObject("Ball").addComponent<Recorder>("ball");
+    engine.frame(kFixedStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"flag.awake", "flag.enable", "ball.awake",
+                                             "ball.enable", "flag.start", "ball.start",
+                                             "ball.fixed", "ball.update", "ball.gui"}))
+        << "no one looks: the flag wakes and starts, and runs no pass";
+    clearLog();
+    engine.addSystem(&onlooker);
+    engine.frame(kFixedStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"flag.fixed", "ball.fixed", "flag.update",
+                                             "ball.update", "flag.gui", "ball.gui"}));
+    clearLog();
+    engine.removeSystem(&onlooker);
+    engine.frame(kFixedStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"ball.fixed", "ball.update", "ball.gui"}));
+}
+
 TEST_F(SceneFixture, DestructionIsDeferredToTheEndOfTheFrameAndRefsGoUnset) {
     GameObject& ball = engine.createObject("Ball");
     GameObject& shadow = engine.createObject("Shadow", &ball);

@@ -441,6 +441,11 @@ TEST_F(InGame, TheHelpCardHidesWhenTheGameEnds) {
 }
 
 TEST_F(GameFixture, PendulumSwingsBackAndForthWithinItsRange) {
+    // Someone looks at the scene: the swing, only seen, is kept up.
+    struct Onlooker : eng::System {
+        bool showsScene() const override { return true; }
+    } onlooker;
+    engine->addSystem(&onlooker);
     eng::GameObject& o = engine->createObject("Pennant");
     o.addComponent<eng::AngularBody2D>();
     auto& p = o.addComponent<pendulam>();
@@ -463,6 +468,7 @@ TEST_F(GameFixture, PendulumSwingsBackAndForthWithinItsRange) {
     EXPECT_LT(highest, 25.0f);
     EXPECT_LT(lowest, -15.0f);
     EXPECT_GT(highest, 15.0f);
+    engine->removeSystem(&onlooker);
 }
 
 TEST_F(InGame, PauseShowsThePromotionPictureWhenThereIsOne) {

@@ -43,6 +43,13 @@ class Component {
     // Enabled, in an object that is active with all its ancestors, and not being destroyed.
     bool isActiveAndEnabled() const;
 
+    // For a component that only changes how the scene looks (a spinning trophy, a swinging
+    // pennant): nothing of play reads what it moves. Its passes (fixedUpdate, update, onGui)
+    // are left out while no one looks at the scene (headless, where nothing draws it); it
+    // wakes and starts as any other.
+    void setOnlyLooks(bool on) { onlyLooks_ = on; }
+    bool onlyLooks() const { return onlyLooks_; }
+
     // Runs a routine hosted by this component: it runs at once up to its first wait, then is
     // resumed by the engine each frame; it ends when it returns or when this component goes.
     void startRoutine(Routine routine);
@@ -71,6 +78,7 @@ class Component {
     friend class Engine;
     enum Hook : unsigned char { FixedUpdateHook = 1, UpdateHook = 2, GuiHook = 4 };
     unsigned char hooksLacking_ = 0;
+    bool onlyLooks_ = false;
     GameObject* owner_ = nullptr;
     Handle handle_;
     bool enabled_ = true;

@@ -335,7 +335,7 @@ void Engine::runPass(Pass& pass) {
     bool learnt = false;
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = members[i];
-        if (!runs(c)) continue;
+        if (!runs(c) || (c->onlyLooks_ && !sceneSeen_)) continue;
         (c->*pass.hook)();
         if (c->hooksLacking_ & pass.lacking) {
             hooksLacking(typeid(*c)) |= pass.lacking;
@@ -357,6 +357,8 @@ void Engine::frame(double elapsed) {
     const double frameEnd =
         static_cast<double>(fixedStepCount_ + steps) * kFixedStep + stepper_.accumulator;
     frameDelta_ = config_.headless ? kFixedStep : std::max(0.0, frameEnd - frameTime_);
+    sceneSeen_ = std::any_of(systems_.begin(), systems_.end(),
+                             [](const System* s) { return s->showsScene(); });
     input_.beginFrame();
     runStarts();
     runNextFrameCalls();

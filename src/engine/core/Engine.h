@@ -59,6 +59,9 @@ class System {
     // pass on a painter that keeps nothing), the engine leaves the hooks out, since all they
     // do is draw. Its own drawing hooks still run.
     virtual bool guiSeen() const { return true; }
+    // Whether this system shows the 3D scene to someone (a window's renderer). While none
+    // does, components that only change how the scene looks are left out of the passes.
+    virtual bool showsScene() const { return false; }
     virtual void render3D() {}
     virtual void beginGui() {}
     virtual void endGui() {}
@@ -266,6 +269,7 @@ class Engine {
     double nextPrefsRetry_ = 0.0;  // when preferences that could not be saved are tried again
     double frameDelta_ = 0.0;
     bool inFixedStep_ = false;
+    bool sceneSeen_ = false;  // a system shows the scene: this frame, looks are kept up
     long frameCount_ = 0;
     long fixedStepCount_ = 0;
     bool quit_ = false;

@@ -30,6 +30,7 @@ class Renderer : public System {
     Renderer& operator=(const Renderer&) = delete;
 
     void render3D() override;
+    bool showsScene() const override { return true; }
 
     // The camera the frame is drawn through, or null.
     Camera* mainCamera() const;

@@ -1,7 +1,9 @@
 // Scene graph, lifecycle and frame-loop order of the engine.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -176,6 +178,74 @@ TEST_F(SceneFixture, AKindLackingAHookLeavesThatPassAndOthersOfTheirOwnKindStayI
         EXPECT_EQ(std::count(log.begin(), log.end(), "voice.update"), 2) << "frame " << frame;
         EXPECT_EQ(std::count(log.begin(), log.end(), "r.update"), 1) << "frame " << frame;
     }
+}
+
+namespace {
+// Runs an action in its fixed step, once.
+class Switch : public Component {
+  public:
+    std::function<void()> action;
+    void fixedUpdate() override {
+        if (gLog) gLog->push_back("switch.fixed");
+        if (action) std::exchange(action, nullptr)();
+    }
+};
+}  // namespace
+
+TEST_F(SceneFixture, ObjectsShownOrHiddenDuringAPassRunInItIfTheyComeLater) {
+    // In creation order: Early, Self, Switch, Late, Later, Last. The switch shows Early
+    // (before it: its turn in this pass is gone) and Late, hides Later, and Self hides
+    // itself while the switch runs after it; Last still runs.
+    GameObject& early = engine.createObject("Early");
+    early.addComponent<Recorder>("early");
+    GameObject& self = engine.createObject("Self");
+    self.addComponent<Recorder>("self");
+    auto& sw = engine.createObject("Switch").addComponent<Switch>();
+    GameObject& late = engine.createObject("Late");
+    late.addComponent<Recorder>("late");
+    GameObject& later = engine.createObject("Later");
+    later.addComponent<Recorder>("later");
+    engine.createObject("Last").addComponent<Recorder>("last");
+    early.setActive(false);
+    late.setActive(false);
+    engine.frame(kFixedStep);
+    engine.frame(kFixedStep);  // Early and Late wake and start once shown, the others have
+    clearLog();
+    sw.action = [&] {
+        early.setActive(true);
+        self.setActive(false);
+        late.setActive(true);
+        later.setActive(false);
+    };
+    engine.frame(kFixedStep);
+    const std::vector<std::string> fixed = [&] {
+        std::vector<std::string> f;
+        for (const std::string& l : log)
+            if (l.ends_with(".fixed")) f.push_back(l);
+        return f;
+    }();
+    EXPECT_EQ(fixed, (std::vector<std::string>{"self.fixed", "switch.fixed", "last.fixed"}))
+        << "Early and Late are shown but have not started: they start next frame";
+    clearLog();
+    engine.frame(kFixedStep);
+    EXPECT_EQ(log, (std::vector<std::string>{"early.fixed", "switch.fixed", "late.fixed",
+                                             "last.fixed", "early.update", "late.update",
+                                             "last.update", "early.gui", "late.gui", "last.gui"}));
+    // Shown again after they started: the one after the switch runs in the same pass.
+    clearLog();
+    sw.action = [&] {
+        early.setActive(false);
+        early.setActive(true);
+        late.setActive(false);
+        self.setActive(true);
+        later.setActive(true);
+    };
+    engine.frame(kFixedStep);
+    std::vector<std::string> got;
+    for (const std::string& l : log)
+        if (l.ends_with(".fixed")) got.push_back(l);
+    EXPECT_EQ(got, (std::vector<std::string>{"early.fixed", "switch.fixed", "later.fixed",
+                                             "last.fixed"}));
 }
 
 TEST_F(SceneFixture, WhatOnlyLooksIsKeptUpWhileSomeoneLooksAtTheScene) {

@@ -78,6 +78,7 @@ class Component {
     friend class Engine;
     enum Hook : unsigned char { FixedUpdateHook = 1, UpdateHook = 2, GuiHook = 4 };
     unsigned char hooksLacking_ = 0;
+    unsigned long long order_ = 0;  // the engine's count of components made before it
     bool onlyLooks_ = false;
     GameObject* owner_ = nullptr;
     Handle handle_;

@@ -205,10 +205,42 @@ GameObject* Engine::findPath(std::string_view path) const {
     return at && at->activeInHierarchy_ && !at->destroyPending_ ? at : nullptr;
 }
 
-void Engine::componentAdded(Component& c) {
+// Where the component is, or goes, in the creation order.
+std::vector<Component*>::iterator Engine::Pass::place(const Component& c) {
+    return std::lower_bound(
+        members.begin(), members.end(), c.order_,
+        [](const Component* m, unsigned long long order) { return m->order_ < order; });
+}
+
+void Engine::Pass::join(Component& c) {
+    const auto pos = place(c);
+    if (pos != members.end() && *pos == &c) return;
+    const std::ptrdiff_t index = pos - members.begin();
+    members.insert(pos, &c);
+    if (running && index <= at) ++at;
+}
+
+void Engine::Pass::leave(const Component& c) {
+    const auto pos = place(c);
+    if (pos == members.end() || *pos != &c) return;
+    const std::ptrdiff_t index = pos - members.begin();
+    members.erase(pos);
+    // Leaving before the one being run (or being it) moves the place back by one, so that the
+    // pass goes on with the next.
+    if (running && index <= at) --at;
+}
+
+// A component of an active object is in the passes of the hooks its kind is not known to
+// lack; one of a hidden object is in none, until the object is shown.
+void Engine::joinPasses(Component& c) {
     const unsigned char lacking = hooksLacking(typeid(c));
     for (Pass* pass : {&fixedUpdates_, &updates_, &guis_})
-        if (!(lacking & pass->lacking)) pass->members.push_back(&c);
+        if (!(lacking & pass->lacking)) pass->join(c);
+}
+
+void Engine::componentAdded(Component& c) {
+    c.order_ = componentsMade_++;
+    if (c.owner_->activeInHierarchy_) joinPasses(c);
     if (building()) {
         awakeQueue_.push_back(c.handle_);
     } else if (c.owner_->activeInHierarchy_) {
@@ -236,6 +268,7 @@ void Engine::awakePending() {
 
 void Engine::objectActivated(GameObject& o) {
     ++activations_;
+    for (const auto& c : o.components_) joinPasses(*c);
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         if (!c.awoken_) {
@@ -251,6 +284,8 @@ void Engine::objectActivated(GameObject& o) {
 }
 
 void Engine::objectDeactivated(GameObject& o) {
+    for (const auto& c : o.components_)
+        for (Pass* pass : {&fixedUpdates_, &updates_, &guis_}) pass->leave(*c);
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         if (c.awoken_ && c.enabled_) c.onDisable();
@@ -327,25 +362,29 @@ bool Engine::runs(const Component* c) {
            !c->owner_->destroyPending_;
 }
 
-// Components created during the pass join from the next one. A component found to lack the
-// hook takes every one of its kind out of the pass, and none of that kind joins it again.
+// Components created during the pass join from the next one; those of an object shown
+// during it run in it if they come after the one that showed it, as when every component
+// was looked at in turn. A component found to lack the hook takes every one of its kind out
+// of the pass, and none of that kind joins it again.
 void Engine::runPass(Pass& pass) {
     std::vector<Component*>& members = pass.members;
-    const std::size_t n = members.size();
+    const unsigned long long made = componentsMade_;
     bool learnt = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = members[i];
+    pass.running = true;
+    for (pass.at = 0; pass.at < static_cast<std::ptrdiff_t>(members.size()); ++pass.at) {
+        Component* c = members[static_cast<std::size_t>(pass.at)];
+        if (c->order_ >= made) break;
         if (!runs(c) || (c->onlyLooks_ && !sceneSeen_)) continue;
         (c->*pass.hook)();
         if (c->hooksLacking_ & pass.lacking) {
             hooksLacking(typeid(*c)) |= pass.lacking;
-            members[i] = nullptr;
             learnt = true;
         }
     }
+    pass.running = false;
     if (learnt)
         std::erase_if(members,
-                      [&](Component* c) { return !c || hooksLacking(typeid(*c)) & pass.lacking; });
+                      [&](Component* c) { return hooksLacking(typeid(*c)) & pass.lacking; });
 }
 
 void Engine::frame(double elapsed) {

@@ -4,6 +4,7 @@
 // the one it interrupted waits, and ends first.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -208,9 +209,17 @@ class Engine {
     struct Pass {
         void (Component::*hook)();
         unsigned char lacking;  // the component's mark for "has no such hook"
+        // In creation order: those of active objects, but the kinds found to lack the hook.
         std::vector<Component*> members;
+        // While the pass runs: the member it is at, moved as members come and go before it.
+        bool running = false;
+        std::ptrdiff_t at = 0;
+        void join(Component& c);
+        void leave(const Component& c);
+        std::vector<Component*>::iterator place(const Component& c);
     };
     void runPass(Pass& pass);
+    void joinPasses(Component& c);
     void runStarts();
     void removeDestroyed();
     void removeObject(GameObject& o);
@@ -234,6 +243,7 @@ class Engine {
     Pass fixedUpdates_{&Component::fixedUpdate, Component::FixedUpdateHook, {}};
     Pass updates_{&Component::update, Component::UpdateHook, {}};
     Pass guis_{&Component::onGui, Component::GuiHook, {}};
+    unsigned long long componentsMade_ = 0;
     std::vector<Handle> awakeQueue_;
     std::vector<Handle> startQueue_;
     // How many of the start queue's first entries were last found waiting, and the count of

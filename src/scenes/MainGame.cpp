@@ -94,10 +94,11 @@ class NetSwish : public eng::Component {
     std::shared_ptr<eng::NetMesh> net;
     double swishStart = -10.0;
 
+    // The swish is only seen: a run that shows no scene moves no net.
+    NetSwish() { setOnlyLooks(true); }
     void onTriggerEnter(GameObject&) override { swishStart = Engine::instance().time(); }
     void update() override {
-        // The swish is only seen: a run without a window moves no net.
-        if (!net || Engine::instance().headless()) return;
+        if (!net) return;
         const double t = Engine::instance().time() - swishStart;
         if (t < 0 || t > 0.8) {
             if (wasMoving_) net->reset();

@@ -4,8 +4,11 @@
 // "verified" answers.
 //   hoops-verify-bench --verifier PATH [--replay FILE --board G --score S]
 //                      [--verifiers N] [--clients N] [--players N] [--seconds S]
-// Without --replay every upload is the text "ok G S", which only the tests' verifier reads:
-// that measures the server's own part (framing, limits, the database's mark).
+// Without --replay every upload is the text "ok G S" and the player's number, which only the
+// tests' verifier reads: that measures the server's own part (framing, limits, the database's
+// mark). With --replay every player uploads the same file: a replay backs one entry, so only
+// the first is verified and the others are refused after their re-simulation, which costs the
+// verifier the same; the rate of decisions counts both.
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -67,7 +70,7 @@ int main(int argc, char** argv) {
             usage();
     }
     if (verifier.empty() || argc % 2 == 0) usage();
-    std::string replay = "ok " + board + " " + score;
+    std::string replay;
     if (!replayFile.empty()) {
         std::ifstream in(replayFile, std::ios::binary);
         replay.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -113,7 +116,7 @@ int main(int argc, char** argv) {
         },
         [] { return true; });
 
-    std::atomic<long> verified{0}, other{0};
+    std::atomic<long> verified{0}, tied{0}, other{0};
     std::mutex latencyMutex;
     std::vector<double> latencies;
     const auto started = Clock::now();
@@ -124,11 +127,18 @@ int main(int argc, char** argv) {
             auto url = server.base() + "/score/Replay.aspx?" + query(p);
             curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, replay.data());
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(replay.size()));
+            // Each player's own text for the tests' verifier: one replay backs one entry.
+            const std::string upload =
+                replayFile.empty() ? "ok " + board + " " + score + " " + std::to_string(p) : replay;
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, upload.data());
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(upload.size()));
             auto sent = Clock::now();
-            if (curl_easy_perform(curl) == CURLE_OK && body == "verified\n") {
+            const bool answered = curl_easy_perform(curl) == CURLE_OK;
+            if (answered && body == "verified\n") {
                 ++verified;
+            } else if (answered && !replayFile.empty() &&
+                       body == "refused this replay backs another player's entry already\n") {
+                ++tied;
             } else if (other++ == 0) {
                 std::fprintf(stderr, "hoops-verify-bench: an upload was answered %s", body.c_str());
             }
@@ -142,10 +152,15 @@ int main(int argc, char** argv) {
     auto at = [&](double q) {
         return latencies.empty() ? 0.0 : latencies[static_cast<size_t>(q * (latencies.size() - 1))];
     };
+    const long decided = verified + tied;
     std::printf(
-        "verifiers %d, clients %d, replay %zu bytes: %ld verified in %.1f s = %.1f a second "
-        "(%ld not verified); answer median %.1f ms, 99th %.1f ms\n",
-        verifiers, clients, replay.size(), verified.load(), elapsed, verified / elapsed,
-        other.load(), at(0.5), at(0.99));
+        "verifiers %d, clients %d, %s: %ld decided in %.1f s = %.1f a second (%ld "
+        "verified, %ld refused only as a second use of the replay, %ld otherwise); answer "
+        "median %.1f ms, 99th %.1f ms\n",
+        verifiers, clients,
+        replayFile.empty() ? "the tests' verifier"
+                           : ("replay of " + std::to_string(replay.size()) + " bytes").c_str(),
+        decided, elapsed, decided / elapsed, verified.load(), tied.load(), other.load(), at(0.5),
+        at(0.99));
     return other == 0 && verified > 0 ? 0 : 1;
 }

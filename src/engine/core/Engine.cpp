@@ -89,7 +89,7 @@ Engine::~Engine() {
             if (c->awoken_) c->onDestroy();
     for (const auto& o : objects_)
         for (const auto& c : o->components_) routines_.stopFor(c->handle_);
-    for (Pass* pass : {&fixedUpdates_, &updates_, &guis_}) pass->members.clear();
+    for (Pass* pass : passes()) pass->members.clear();
     objects_.clear();
     http_.reset();
     trace_.close();
@@ -234,7 +234,7 @@ void Engine::Pass::leave(const Component& c) {
 // lack; one of a hidden object is in none, until the object is shown.
 void Engine::joinPasses(Component& c) {
     const unsigned char lacking = hooksLacking(typeid(c));
-    for (Pass* pass : {&fixedUpdates_, &updates_, &guis_})
+    for (Pass* pass : passes())
         if (!(lacking & pass->lacking)) pass->join(c);
 }
 
@@ -285,7 +285,7 @@ void Engine::objectActivated(GameObject& o) {
 
 void Engine::objectDeactivated(GameObject& o) {
     for (const auto& c : o.components_)
-        for (Pass* pass : {&fixedUpdates_, &updates_, &guis_}) pass->leave(*c);
+        for (Pass* pass : passes()) pass->leave(*c);
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
         Component& c = *o.components_[i];
         if (c.awoken_ && c.enabled_) c.onDisable();
@@ -475,7 +475,7 @@ void Engine::removeDestroyed() {
             if (o->parent_ && !isDoomed(o->parent_)) o->detachFromParent();
             for (const auto& c : o->components_) handles_.remove(c->handle_);
         }
-        for (Pass* pass : {&fixedUpdates_, &updates_, &guis_})
+        for (Pass* pass : passes())
             std::erase_if(pass->members, [&](const Component* c) { return isDoomed(c->owner_); });
         std::erase_if(objects_,
                       [&](const std::unique_ptr<GameObject>& o) { return isDoomed(o.get()); });

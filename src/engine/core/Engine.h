@@ -4,6 +4,7 @@
 // the one it interrupted waits, and ends first.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -219,6 +220,7 @@ class Engine {
         std::vector<Component*>::iterator place(const Component& c);
     };
     void runPass(Pass& pass);
+    std::array<Pass*, 3> passes() { return {&fixedUpdates_, &updates_, &guis_}; }
     void joinPasses(Component& c);
     void runStarts();
     void removeDestroyed();
@@ -238,8 +240,8 @@ class Engine {
     Signal<const std::string&> sceneLoaded_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;
-    // Each pass's components in creation order: every component, until the first call of a
-    // hook it does not have takes it out of that pass.
+    // The three passes: each holds the components of active objects in creation order, but
+    // the kinds found to lack its hook.
     Pass fixedUpdates_{&Component::fixedUpdate, Component::FixedUpdateHook, {}};
     Pass updates_{&Component::update, Component::UpdateHook, {}};
     Pass guis_{&Component::onGui, Component::GuiHook, {}};

@@ -94,6 +94,17 @@ btVector3 endOfStep(const btRigidBody& body, btScalar timeStep) {
     return body.getWorldTransform().getOrigin() + body.getLinearVelocity() * timeStep;
 }
 
+// Bounds that hold a sphere of `radius` anywhere on its way from `a` to `b`.
+void sweptBounds(const btVector3& a, const btVector3& b, btScalar radius, btVector3& low,
+                 btVector3& high) {
+    low = a;
+    low.setMin(b);
+    high = a;
+    high.setMax(b);
+    low -= btVector3(radius, radius, radius);
+    high += btVector3(radius, radius, radius);
+}
+
 // A radius about the body's origin that holds its shape however it turns.
 btScalar reachAboutOrigin(const btCollisionShape& shape) {
     if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE)
@@ -120,14 +131,8 @@ void DynamicsWorld::findReaches(btScalar timeStep) {
             // It moves within this step, before or after the sweeps that meet it: anywhere
             // its shape passes from here to where the step takes it (a sweep that stops it
             // early leaves it on the way).
-            const btVector3 a = o->getWorldTransform().getOrigin(), b = endOfStep(*body, timeStep);
-            const btScalar radius = reachAboutOrigin(*shape);
-            r.low = a;
-            r.low.setMin(b);
-            r.high = a;
-            r.high.setMax(b);
-            r.low -= btVector3(radius, radius, radius);
-            r.high += btVector3(radius, radius, radius);
+            sweptBounds(o->getWorldTransform().getOrigin(), endOfStep(*body, timeStep),
+                        reachAboutOrigin(*shape), r.low, r.high);
         } else {
             shape->getAabb(o->getWorldTransform(), r.low, r.high);
         }
@@ -138,11 +143,8 @@ void DynamicsWorld::findReaches(btScalar timeStep) {
 bool DynamicsWorld::sweepMeetsNothing(const btRigidBody& body, btScalar timeStep) const {
     const btVector3 from = body.getWorldTransform().getOrigin(), end = endOfStep(body, timeStep);
     const btScalar reach = body.getCcdSweptSphereRadius() + kSweepSlack;
-    btVector3 low = from, high = from;
-    low.setMin(end);
-    high.setMax(end);
-    low -= btVector3(reach, reach, reach);
-    high += btVector3(reach, reach, reach);
+    btVector3 low, high;
+    sweptBounds(from, end, reach, low, high);
     for (const Reach& r : reaches_) {
         if (r.object == &body) continue;
         if (r.plane) {

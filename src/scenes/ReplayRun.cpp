@@ -21,6 +21,7 @@
 #include "scenes/Scenes.h"
 #include "screens/AudioPlayers.h"
 #include "screens/GameStart.h"
+#include "screens/LanguageLoader.h"
 
 namespace scenes {
 
@@ -141,6 +142,8 @@ void watchReplay(eng::Engine& outer, const Replay& replay, eng::Window* window) 
     outer.trace().write(
         outer.time(), "watch",
         {{"what", "begins"}, {"mode", replayModeName(replay.mode)}, {"score", replay.score}});
+    // Shown in the player's language, not in the one it was played in: texts decide nothing.
+    const auto texts = LanguageLoader::storedTexts(outer.prefs());
     {
         eng::LaunchValues::Parked parked = eng::LaunchValues::park();
         eng::EngineConfig config;
@@ -151,6 +154,7 @@ void watchReplay(eng::Engine& outer, const Replay& replay, eng::Window* window) 
         config.assetsRoot = outer.resources().root();
         config.settings = outer.settings();
         eng::Engine engine(config);
+        engine.prefs().setMany(texts);
         engine.trace().writeInto(outer.trace());
         eng::Graphics graphics(engine, window);
         // A window's watch sounds through the outer run's device (one sound card), on

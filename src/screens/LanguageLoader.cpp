@@ -184,6 +184,16 @@ std::string LanguageLoader::english(const std::string& aKey) {
     return it != builtIn_->end() ? it->second : aKey;
 }
 
+std::vector<std::pair<std::string, eng::PrefValue>> LanguageLoader::storedTexts(
+    const eng::Prefs& prefs) {
+    if (!builtIn_) builtIn_ = readEnglish();
+    std::vector<std::pair<std::string, eng::PrefValue>> texts;
+    if (auto chosen = prefs.get(LANGUAGE_SELECTED)) texts.emplace_back(LANGUAGE_SELECTED, *chosen);
+    for (const auto& entry : *builtIn_)
+        if (auto stored = prefs.get(entry.first)) texts.emplace_back(entry.first, *stored);
+    return texts;
+}
+
 void LanguageLoader::LoadScreenTexts() {
     const std::string path = "xml/texts_" + getCountryName();
     const std::optional<std::string> file = engine().resources().text(path);

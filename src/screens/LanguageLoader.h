@@ -20,10 +20,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/LaunchValues.h"
+#include "engine/core/Prefs.h"
 
 namespace eng {
 class Engine;
@@ -95,6 +97,10 @@ class LanguageLoader : public eng::Component {
     // xml/texts_English by name), read once when first asked for; the key itself when the
     // files do not have it.
     static std::string english(const std::string& aKey);
+
+    // The chosen language and every text stored for it: a game run in an engine of its own (a
+    // replay watched from the menu) is shown in the player's language with them.
+    static std::vector<std::pair<std::string, eng::PrefValue>> storedTexts(const eng::Prefs& prefs);
 
     // builtIn_ (private, below): the built-in English texts by key, once read.
 #define LANGUAGE_LOADER_PRIVATE_STATICS(X) X(std::optional<EnglishTexts>, builtIn_, )

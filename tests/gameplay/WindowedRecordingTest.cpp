@@ -20,10 +20,12 @@
 #include "gameplay/Replay.h"
 #include "gameplay/ReplayRecorder.h"
 #include "gameplay/TarnUrl.h"
+#include "scenes/ReplayRun.h"
 #include "scenes/Runtime.h"
 #include "scenes/Scenes.h"
 #include "screens/AudioPlayers.h"
 #include "screens/GameStart.h"
+#include "screens/LanguageLoader.h"
 
 namespace {
 
@@ -250,4 +252,36 @@ TEST(WindowedGame, ARealWindowsDraggedSwipesReplayAsTheyWerePlayed) {
     EXPECT_EQ(gameScene(watched.trace, end), gameScene(window, end));
     EXPECT_EQ(verified(*replay, dir.path()),
               "ok BasketBall_TimeAttack " + std::to_string(replay->score));
+}
+
+// A game watched from the game is shown in the player's language, not in the one it was played
+// in: a short TimeAttack played in English, German chosen since, and the watch's game-over
+// dialog, up in its epilogue, reads in German.
+TEST(WindowedGame, AWatchedGameIsShownInThePlayersLanguage) {
+    WindowedRun w;
+    if (!w.window->window) GTEST_SKIP() << "no offscreen GL here (Mesa's EGL): " << w.window->error;
+    eng::Engine& engine = *w.engine;
+    engine.prefs().setInt("time", 5);
+    prepareGame(GameModel::TimeAttack);
+    engine.loadSceneNow("MainGame");
+    w.swipe(1.0, 0);
+    ASSERT_EQ(w.run({1.0 / 60}, 10.0), eng::kExitOk);
+    const std::optional<Replay> replay = ReplayRecorder::lastGame();
+    ASSERT_TRUE(replay) << "the game did not end";
+
+    engine.prefs().setString(LanguageLoader::LANGUAGE_SELECTED, LanguageLoader::GERMAN_text);
+    LanguageLoader::LoadInternationalizationLanguage2();
+    ASSERT_EQ(w.run({1.0 / 60}, 10.5), eng::kExitOk);
+    ASSERT_EQ(engine.prefs().getString(LanguageLoader::best_score), "Rekord");
+    scenes::watchReplay(engine, *replay, w.window->window.get());
+
+    engine.trace().close();
+    std::vector<std::string> watchedTexts;
+    bool inWatch = false;
+    for (const auto& e : readTrace(w.dir.path() / "window.jsonl")) {
+        if (e["event"] == "watch") inWatch = e["what"] == "begins";
+        if (inWatch && e["event"] == "text" && e["object"] == "local_top_score")
+            watchedTexts.push_back(e["text"]);
+    }
+    EXPECT_EQ(watchedTexts, std::vector<std::string>{"Rekord : " + std::to_string(replay->score)});
 }

@@ -358,7 +358,9 @@ TEST_F(InGame, AtTheReferenceShapeTheHudIsWhereThePerAxisRulePutsIt) {
                 drawn.push_back({"label", {}});
                 continue;
             }
-            if (what == "text :") EXPECT_EQ(c.fontSize, Wi * 24 / 480);
+            if (what == "text :") {
+                EXPECT_EQ(c.fontSize, Wi * 24 / 480);
+            }
             drawn.push_back({what, c.rect});
             if (what == "GameImge/2") break;
         }
@@ -390,8 +392,9 @@ TEST_F(InGame, TheHelpCardAndTheBannerKeepTheirShapeAndTheirEdges) {
         // The card: 300 x 230, its middle 150 up from the bottom edge, in the middle of the
         // width; its hand 96 x 120.
         const eng::Rect card = drawn("HelpCard");
-        if (Wi * 800 == Hi * 480)
+        if (Wi * 800 == Hi * 480) {
             EXPECT_EQ(card, eng::toScreenPixels({90, 35, 300, 230}, Wi, Hi)) << "as per axis";
+        }
         EXPECT_NEAR(card.w, 300 * u, 0.01f);
         EXPECT_NEAR(card.h, 230 * u, 0.01f);
         EXPECT_NEAR(card.x + card.w / 2, W / 2, 0.01f);
@@ -402,8 +405,9 @@ TEST_F(InGame, TheHelpCardAndTheBannerKeepTheirShapeAndTheirEdges) {
         GameMessageHandler::GetInstance()->ShowMessage("Game Over");
         steps(40);
         const eng::Rect banner = drawn("Ribbon");
-        if (Wi * 800 == Hi * 480)
+        if (Wi * 800 == Hi * 480) {
             EXPECT_EQ(banner, eng::toScreenPixels({20, 352 + 60, 440, 96}, Wi, Hi));
+        }
         EXPECT_NEAR(banner.w, 440 * u, 0.01f);
         EXPECT_NEAR(banner.h, 96 * u, 0.01f);
         EXPECT_NEAR(banner.x + banner.w / 2, W / 2, 0.01f);

@@ -21,7 +21,7 @@ struct RunLimits {
     std::optional<double> until;
     // Called after each frame, between two of them (a replay watched from the game's menu
     // plays there, in an engine of its own).
-    std::function<void()> afterFrame;
+    std::function<void()> afterFrame{};
 };
 
 class ScriptPlayer {

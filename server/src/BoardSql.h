@@ -88,6 +88,13 @@ inline constexpr const char* CLAIM_REPLAY =
     "ON CONFLICT (digest) DO NOTHING";
 inline constexpr const char* REPLAY_CLAIMANT =
     "SELECT board, name, country FROM replay_claims WHERE digest = $1";
+// The replays stored before replays were tied to the entries they back, each with the entry it
+// is stored under, the earliest verified first: claimed once, when the claims table is made, so
+// that none of them can back another player's entry after it.
+inline constexpr const char* STORED_REPLAYS =
+    "SELECT r.board, r.name, r.country, r.replay FROM replays r LEFT JOIN scores s "
+    "ON s.board = r.board AND s.name = r.name AND s.country = r.country "
+    "ORDER BY s.verified_reached, r.board, r.name, r.country";
 inline constexpr const char* CREATE_REPLAY_CLAIMS =
     "CREATE TABLE IF NOT EXISTS replay_claims (digest TEXT PRIMARY KEY, board TEXT NOT NULL, "
     "name TEXT NOT NULL, country TEXT NOT NULL)";

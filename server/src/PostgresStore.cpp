@@ -93,6 +93,35 @@ class PgConnection {
         check(result.get(), sql);
     }
 
+    // Whether `sql` gives a row (a schema question; no parameters).
+    bool hasRow(const char* sql) {
+        Result result(PQexec(mConn, sql), &PQclear);
+        check(result.get(), sql);
+        return PQntuples(result.get()) > 0;
+    }
+
+    // Claims every stored replay for the entry it is stored under (sql::STORED_REPLAYS).
+    void claimStoredReplays() {
+        // The bytes come back in binary form, as stored; the texts are the same either way.
+        Result stored(
+            PQexecParams(mConn, sql::STORED_REPLAYS, 0, nullptr, nullptr, nullptr, nullptr, 1),
+            &PQclear);
+        check(stored.get(), "stored replays");
+        for (int row = 0; row < PQntuples(stored.get()); ++row) {
+            auto field = [&](int column) {
+                return std::string(PQgetvalue(stored.get(), row, column),
+                                   static_cast<size_t>(PQgetlength(stored.get(), row, column)));
+            };
+            const std::string digest = replayDigest(field(3));
+            const std::string board = field(0), name = field(1), country = field(2);
+            const char* values[] = {digest.c_str(), board.c_str(), name.c_str(), country.c_str()};
+            Result claimed(
+                PQexecParams(mConn, sql::CLAIM_REPLAY, 4, nullptr, values, nullptr, nullptr, 0),
+                &PQclear);
+            check(claimed.get(), "claim stored replay");
+        }
+    }
+
     void prepare() {
         const bool verified = mOptions.verifiedOnly;
         prepareOne("top_ten", verified ? sql::VERIFIED_TOP_TEN : sql::TOP_TEN, 1);
@@ -415,7 +444,9 @@ void createSchema(const std::string& url) {
     }
     setup.exec(sql::CREATE_VERIFIED_INDEX);
     setup.exec(sql::createReplays("BYTEA").c_str());
+    const bool claimed = setup.hasRow("SELECT 1 WHERE to_regclass('replay_claims') IS NOT NULL");
     setup.exec(sql::CREATE_REPLAY_CLAIMS);
+    if (!claimed) setup.claimStoredReplays();
     setup.exec(
         "CREATE TABLE IF NOT EXISTS sync_marks (slot INT PRIMARY KEY, marks BIGINT NOT NULL)");
     setup.exec(("INSERT INTO sync_marks SELECT slot, 0 FROM generate_series(0, " +

@@ -123,6 +123,24 @@ class SqliteConnection {
         return step(*use) == SQLITE_ROW;
     }
 
+    // Claims every stored replay for the entry it is stored under (sql::STORED_REPLAYS).
+    void claimStoredReplays() {
+        Statement stored(mDb, sql::STORED_REPLAYS, mPath);
+        Statement claim(mDb, sql::CLAIM_REPLAY, mPath);
+        Use rows(stored);
+        while (step(*rows) == SQLITE_ROW) {
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(*rows, 3));
+            const std::string_view replay(bytes ? bytes : "",
+                                          static_cast<size_t>(sqlite3_column_bytes(*rows, 3)));
+            Use use(claim);
+            bindText(*use, 1, replayDigest(replay));
+            for (int column = 0; column < 3; ++column) {
+                sqlite3_bind_value(*use, column + 2, sqlite3_column_value(*rows, column));
+            }
+            step(*use);
+        }
+    }
+
     // Refuses every batch once `check` has found the file damaged: writing to damaged
     // pages can spread the damage over what is still sound.
     void refuseWritesOnDamage(std::shared_ptr<const FullCheck> check) { mCheck = std::move(check); }
@@ -484,7 +502,10 @@ void prepareFile(const std::string& path) {
     }
     setup.exec(sql::CREATE_VERIFIED_INDEX);
     setup.exec(sql::createReplays("BLOB").c_str());
+    const bool claimed =
+        setup.hasRow("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'replay_claims'");
     setup.exec(sql::CREATE_REPLAY_CLAIMS);
+    if (!claimed) setup.claimStoredReplays();
     setup.exec("COMMIT");
 }
 

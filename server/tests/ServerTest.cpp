@@ -1002,6 +1002,27 @@ class ReplayTest : public BoardTest {
         all.insert(all.end(), extra.begin(), extra.end());
         return start(all);
     }
+    // Runs `sql` on the database as an earlier server left it, before any start.
+    void runOnDatabase(const std::string& sql) {
+        if (GetParam() == "sqlite") {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(mDatabase.substr(7).c_str(), &db), SQLITE_OK);
+            char* error = nullptr;
+            const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+            const std::string why = error ? error : "";
+            sqlite3_free(error);
+            sqlite3_close(db);
+            ASSERT_EQ(rc, SQLITE_OK) << why;
+        } else {
+            PGconn* conn = PQconnectdb(mDatabase.c_str());
+            PGresult* result = PQexec(conn, sql.c_str());
+            const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+            const std::string why = PQerrorMessage(conn);
+            PQclear(result);
+            PQfinish(conn);
+            ASSERT_TRUE(ok) << why;
+        }
+    }
 };
 
 TEST_P(ReplayTest, ARequiredVerifiedTopTenListsOnlyScoresTheirReplaysShow) {
@@ -1119,18 +1140,7 @@ TEST_P(ReplayTest, ABoardStoredBeforeVerificationIsMigrated) {
         "CREATE TABLE scores (board TEXT NOT NULL, name TEXT NOT NULL, country TEXT NOT NULL, "
         "score BIGINT NOT NULL, reached BIGINT NOT NULL, PRIMARY KEY (board, name, country));"
         "INSERT INTO scores VALUES ('BasketBall_classic', 'Old', 'Peru', 90, 1)";
-    if (GetParam() == "sqlite") {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(mDatabase.substr(7).c_str(), &db), SQLITE_OK);
-        ASSERT_EQ(sqlite3_exec(db, oldSchema.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-    } else {
-        PGconn* conn = PQconnectdb(mDatabase.c_str());
-        PGresult* result = PQexec(conn, oldSchema.c_str());
-        ASSERT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(conn);
-        PQclear(result);
-        PQfinish(conn);
-    }
+    runOnDatabase(oldSchema);
     auto server = startVerifying({"--require-verified"});
     auto plain = start();
     EXPECT_EQ(list(*plain, CLASSIC), "Old#Peru#90<br/>");
@@ -1138,6 +1148,34 @@ TEST_P(ReplayTest, ABoardStoredBeforeVerificationIsMigrated) {
     EXPECT_EQ(upload(*server, uploadPath(CLASSIC, "Old", "Peru", 90), okReplay(CLASSIC, 90)).body,
               "verified\n");
     EXPECT_EQ(list(*server, CLASSIC), "Old#Peru#90<br/>");
+}
+
+// A database whose replays were verified before a replay was tied to the entry it backs: from
+// the first start on, each stored replay backs the entry it is stored under, and the bytes
+// (which anyone may download as the world's best) are refused for another player.
+TEST_P(ReplayTest, AReplayStoredBeforeItWasTiedToItsEntryBacksThatEntryOnly) {
+    const std::string game = okReplay(CLASSIC, 40);
+    const bool sqlite = GetParam() == "sqlite";
+    runOnDatabase(
+        "CREATE TABLE scores (board TEXT NOT NULL, name TEXT NOT NULL, country TEXT NOT NULL, "
+        "score BIGINT NOT NULL, reached BIGINT NOT NULL, verified_score BIGINT, "
+        "verified_reached BIGINT, PRIMARY KEY (board, name, country));"
+        "INSERT INTO scores VALUES ('BasketBall_classic', 'Real', 'Chile', 40, 1, 40, 1);"
+        "CREATE TABLE replays (board TEXT NOT NULL, name TEXT NOT NULL, country TEXT NOT NULL, "
+        "score BIGINT NOT NULL, replay " +
+        std::string(sqlite ? "BLOB" : "BYTEA") +
+        " NOT NULL, PRIMARY KEY (board, name, country));"
+        "INSERT INTO replays VALUES ('BasketBall_classic', 'Real', 'Chile', 40, " +
+        (sqlite ? "CAST('" + game + "' AS BLOB)" : "convert_to('" + game + "', 'UTF8')") + ")");
+    auto server = startVerifying({"--require-verified"});
+    EXPECT_EQ(list(*server, CLASSIC), "Real#Chile#40<br/>");
+    EXPECT_EQ(server->get(REPLAY_PATH + "Gamecode=" + CLASSIC + "&rank=1").body, game);
+    submit(*server, CLASSIC, "Thief", "Chile", 40);
+    auto stolen = upload(*server, uploadPath(CLASSIC, "Thief", "Chile", 40), game);
+    EXPECT_EQ(stolen.status, 422);
+    EXPECT_EQ(stolen.body, "refused this replay backs another player's entry already\n");
+    EXPECT_EQ(upload(*server, uploadPath(CLASSIC, "Real", "Chile", 40), game).body, "verified\n");
+    EXPECT_EQ(list(*server, CLASSIC), "Real#Chile#40<br/>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ReplayTest, ::testing::Values("sqlite", "postgres"),

@@ -100,26 +100,14 @@ class PgConnection {
         return PQntuples(result.get()) > 0;
     }
 
-    // Claims every stored replay for the entry it is stored under (sql::STORED_REPLAYS).
+    // Claims every stored replay for the entry it is stored under (sql::STORED_REPLAYS), in
+    // one statement: the database hashes the bytes (as replayDigest does), so none of them
+    // comes to this process, however many are stored.
     void claimStoredReplays() {
-        // The bytes come back in binary form, as stored; the texts are the same either way.
-        Result stored(
-            PQexecParams(mConn, sql::STORED_REPLAYS, 0, nullptr, nullptr, nullptr, nullptr, 1),
-            &PQclear);
-        check(stored.get(), "stored replays");
-        for (int row = 0; row < PQntuples(stored.get()); ++row) {
-            auto field = [&](int column) {
-                return std::string(PQgetvalue(stored.get(), row, column),
-                                   static_cast<size_t>(PQgetlength(stored.get(), row, column)));
-            };
-            const std::string digest = replayDigest(field(3));
-            const std::string board = field(0), name = field(1), country = field(2);
-            const char* values[] = {digest.c_str(), board.c_str(), name.c_str(), country.c_str()};
-            Result claimed(
-                PQexecParams(mConn, sql::CLAIM_REPLAY, 4, nullptr, values, nullptr, nullptr, 0),
-                &PQclear);
-            check(claimed.get(), "claim stored replay");
-        }
+        exec(("INSERT INTO replay_claims (digest, board, name, country) "
+              "SELECT encode(sha256(q.replay), 'hex'), q.board, q.name, q.country FROM (" +
+              std::string(sql::STORED_REPLAYS) + ") AS q ON CONFLICT (digest) DO NOTHING")
+                 .c_str());
     }
 
     void prepare() {
